@@ -1,0 +1,41 @@
+# The two commands of the README, plus the benchmarks.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+$(BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+configure: $(BUILD)/CMakeCache.txt
+
+build: deps configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Starts the configurator; without a display it runs under xvfb-run when
+# available, else on the offscreen platform.
+run: build
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  ./$(BUILD)/nolt; \
+	elif command -v xvfb-run >/dev/null 2>&1; then \
+	  echo "No display found: starting under xvfb-run"; \
+	  xvfb-run -a -s "-screen 0 1280x900x24" ./$(BUILD)/nolt; \
+	else \
+	  echo "No display found: starting on the offscreen platform"; \
+	  QT_QPA_PLATFORM=offscreen ./$(BUILD)/nolt; \
+	fi
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: build
+	@for b in $(BUILD)/bench_*; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b; done
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,14 @@
+#include "cli/command.h"
+
+namespace nolt::cli {
+
+std::unique_ptr<Command> make_list_command();
+
+std::vector<std::unique_ptr<Command>> all_commands()
+{
+    std::vector<std::unique_ptr<Command>> v;
+    v.push_back(make_list_command());
+    return v;
+}
+
+} // namespace nolt::cli

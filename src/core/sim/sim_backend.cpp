@@ -1,0 +1,285 @@
+#include "core/sim/sim_backend.h"
+
+#include "core/device/hidproxy.h"
+
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+namespace nolt::sim {
+
+struct SimBackend::Device {
+    DeviceDesc desc;
+    Json config;
+    bool bootloader = false;
+    bool present = true;
+    size_t report_len = 32; // bytes after the report ID
+    std::unique_ptr<Firmware> firmware;
+    Faults faults;
+};
+
+class SimHandle : public HidDevice {
+public:
+    explicit SimHandle(std::shared_ptr<SimBackend> b) : backend_(std::move(b)) {}
+
+    void open_path(const std::string &path) override
+    {
+        std::lock_guard<std::mutex> lock(backend_->mutex_);
+        for (size_t i = 0; i < backend_->devices_.size(); ++i) {
+            auto &d = *backend_->devices_[i];
+            if (d.desc.path != path)
+                continue;
+            if (!d.present)
+                throw IOError("open failed");
+            if (d.faults.open_failures > 0) {
+                --d.faults.open_failures;
+                throw IOError("open failed");
+            }
+            index_ = i;
+            open_ = true;
+            replies_.clear();
+            return;
+        }
+        throw IOError("open failed");
+    }
+
+    int write(const Bytes &data) override
+    {
+        std::lock_guard<std::mutex> lock(backend_->mutex_);
+        auto &d = live_device();
+        if (data.empty())
+            return -1;
+        if (d.faults.short_writes > 0) {
+            --d.faults.short_writes;
+            return static_cast<int>(data.size()) - 1;
+        }
+        Bytes request(data.begin() + 1, data.end());
+        request.resize(d.report_len, 0);
+        Exchange ex{index_, request, std::nullopt};
+        if (d.faults.drop_replies > 0) {
+            --d.faults.drop_replies;
+        } else {
+            ex.reply = d.firmware->handle(request);
+            if (ex.reply)
+                replies_.push_back(*ex.reply);
+        }
+        backend_->log_.push_back(std::move(ex));
+        if (d.faults.vanish_after > 0 && --d.faults.vanish_after == 0)
+            d.present = false;
+        return static_cast<int>(data.size());
+    }
+
+    Bytes read(size_t length, int) override
+    {
+        std::lock_guard<std::mutex> lock(backend_->mutex_);
+        live_device();
+        if (replies_.empty())
+            return {}; // a simulated device answers at once or never
+        Bytes r = std::move(replies_.front());
+        replies_.pop_front();
+        if (r.size() > length)
+            r.resize(length);
+        return r;
+    }
+
+    void close() override { open_ = false; }
+
+private:
+    SimBackend::Device &live_device()
+    {
+        if (!open_)
+            throw IOError("device is not open");
+        auto &d = *backend_->devices_[index_];
+        if (!d.present)
+            throw IOError("read error: device disconnected");
+        return d;
+    }
+
+    std::shared_ptr<SimBackend> backend_;
+    size_t index_ = 0;
+    bool open_ = false;
+    std::deque<Bytes> replies_;
+};
+
+namespace {
+
+std::string dir_of(const std::string &path)
+{
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+template <typename T> T member(const Json &obj, const char *name, T fallback, const std::string &where)
+{
+    auto it = obj.find(name);
+    if (it == obj.end() || it->is_null())
+        return fallback;
+    try {
+        return it->get<T>();
+    } catch (const std::exception &) {
+        throw ScenarioError(where + ": member \"" + name + "\" has the wrong type");
+    }
+}
+
+} // namespace
+
+std::shared_ptr<SimBackend> SimBackend::from_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw ScenarioError("scenario " + path + ": cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    Json scenario;
+    try {
+        scenario = Json::parse(ss.str());
+    } catch (const std::exception &e) {
+        throw ScenarioError("scenario " + path + ": not valid JSON: " + e.what());
+    }
+    return from_json(scenario, dir_of(path), path);
+}
+
+std::shared_ptr<SimBackend> SimBackend::from_json(const Json &scenario, const std::string &base_dir,
+                                                  const std::string &name)
+{
+    const std::string where = "scenario " + name;
+    if (!scenario.is_object() || !scenario.contains("devices") || !scenario["devices"].is_array())
+        throw ScenarioError(where + ": expected an object with a \"devices\" array");
+    std::shared_ptr<SimBackend> b(new SimBackend());
+    size_t index = 0;
+    for (const Json &dj : scenario["devices"]) {
+        const std::string at = where + ": device " + std::to_string(index);
+        if (!dj.is_object())
+            throw ScenarioError(at + ": expected an object");
+        auto d = std::make_unique<Device>();
+        const std::string type = member<std::string>(dj, "type", "keyboard", at);
+        if (type != "keyboard" && type != "bootloader")
+            throw ScenarioError(at + ": unknown type \"" + type + "\"");
+        d->bootloader = type == "bootloader";
+        d->report_len = d->bootloader ? 64 : 32;
+        d->config = dj;
+        DeviceDesc &desc = d->desc;
+        desc.path = member<std::string>(dj, "path", "sim:" + std::to_string(index) + ":" + type, at);
+        desc.vendor_id = member<uint16_t>(dj, "vendor_id", 0x5641, at);
+        desc.product_id = member<uint16_t>(dj, "product_id", d->bootloader ? 0x43 : 0x42, at);
+        desc.release_number = member<uint16_t>(dj, "release_number", 0x0100, at);
+        const bool via_only = !d->bootloader && member<int>(dj, "nolt_protocol", 6, at) < 0;
+        desc.serial_number = member<std::string>(
+            dj, "serial_number", d->bootloader ? "kasu:d4f8159c" : (via_only ? "" : "nolt:f64c2b3c"), at);
+        desc.manufacturer_string = member<std::string>(dj, "manufacturer_string", "Lumo", at);
+        desc.product_string =
+            member<std::string>(dj, "product_string", d->bootloader ? "Bootloader" : "Demo", at);
+        desc.usage_page = member<uint16_t>(dj, "usage_page", 0xFF60, at);
+        desc.usage = member<uint16_t>(dj, "usage", 0x61, at);
+        if (dj.contains("faults")) {
+            const Json &f = dj["faults"];
+            if (!f.is_object())
+                throw ScenarioError(at + ": member \"faults\" must be an object");
+            d->faults.open_failures = member<int>(f, "open_failures", 0, at);
+            d->faults.drop_replies = member<int>(f, "drop_replies", 0, at);
+            d->faults.short_writes = member<int>(f, "short_writes", 0, at);
+            d->faults.vanish_after = member<int>(f, "vanish_after", -1, at);
+        }
+        d->present = member<bool>(dj, "present", true, at);
+        try {
+            d->firmware = make_firmware(type, dj, base_dir);
+        } catch (const ScenarioError &) {
+            throw;
+        } catch (const std::exception &e) {
+            throw ScenarioError(at + ": " + e.what());
+        }
+        b->devices_.push_back(std::move(d));
+        ++index;
+    }
+    return b;
+}
+
+std::vector<DeviceDesc> SimBackend::enumerate()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<DeviceDesc> out;
+    for (auto &d : devices_)
+        if (d->present)
+            out.push_back(d->desc);
+    return out;
+}
+
+std::unique_ptr<HidDevice> SimBackend::device() { return std::make_unique<SimHandle>(shared_from_this()); }
+
+size_t SimBackend::device_count() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return devices_.size();
+}
+
+DeviceDesc SimBackend::desc(size_t i) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return devices_.at(i)->desc;
+}
+
+Json SimBackend::config(size_t i) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return devices_.at(i)->config;
+}
+
+void SimBackend::with_firmware(size_t i, const std::function<void(Firmware &)> &f)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    f(*devices_.at(i)->firmware);
+}
+
+std::vector<Exchange> SimBackend::exchanges() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return log_;
+}
+
+void SimBackend::clear_exchanges()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    log_.clear();
+}
+
+size_t SimBackend::count_requests(size_t device, const Bytes &prefix) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t n = 0;
+    for (const Exchange &e : log_)
+        if (e.device == device && e.request.size() >= prefix.size() &&
+            std::equal(prefix.begin(), prefix.end(), e.request.begin()))
+            ++n;
+    return n;
+}
+
+void SimBackend::set_faults(size_t i, const Faults &faults)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    devices_.at(i)->faults = faults;
+}
+
+void SimBackend::unplug(size_t i)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    devices_.at(i)->present = false;
+}
+
+void SimBackend::plug(size_t i)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    devices_.at(i)->present = true;
+}
+
+std::shared_ptr<SimBackend> install_from_environment()
+{
+    const char *path = std::getenv("NOLT_SIMULATOR");
+    if (!path || !*path)
+        return nullptr;
+    auto b = SimBackend::from_file(path);
+    hidproxy::set_backend(b);
+    return b;
+}
+
+} // namespace nolt::sim

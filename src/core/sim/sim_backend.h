@@ -1,0 +1,78 @@
+// A HID backend that serves the simulated devices of a scenario file: their
+// descriptions, open/close, reports handed to each device's firmware, an
+// exchange log, and the transport faults a scenario or a test asks for.
+#pragma once
+
+#include "core/device/hid.h"
+#include "core/sim/firmware.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace nolt::sim {
+
+class ScenarioError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One request and its reply (none when the device did not answer).
+struct Exchange {
+    size_t device = 0;
+    Bytes request; // without the report ID
+    std::optional<Bytes> reply;
+};
+
+// Transport faults, counted down as they happen.
+struct Faults {
+    int open_failures = 0; // the next N openings fail
+    int drop_replies = 0;  // the next N requests get no reply
+    int short_writes = 0;  // the next N writes return fewer bytes than given, and are lost
+    int vanish_after = -1; // the device disappears after N more exchanges (-1: never)
+};
+
+class SimBackend : public HidBackend, public std::enable_shared_from_this<SimBackend> {
+public:
+    // Reads a scenario file; ScenarioError names the file and what is wrong.
+    static std::shared_ptr<SimBackend> from_file(const std::string &path);
+    static std::shared_ptr<SimBackend> from_json(const Json &scenario, const std::string &base_dir,
+                                                 const std::string &name = "<scenario>");
+
+    std::vector<DeviceDesc> enumerate() override;
+    std::unique_ptr<HidDevice> device() override;
+
+    size_t device_count() const;
+    DeviceDesc desc(size_t device) const;
+    Json config(size_t device) const;
+    // Runs f on the device's firmware under the backend's lock.
+    void with_firmware(size_t device, const std::function<void(Firmware &)> &f);
+
+    std::vector<Exchange> exchanges() const;
+    void clear_exchanges();
+    // Requests to `device` whose first bytes equal `prefix`.
+    size_t count_requests(size_t device, const Bytes &prefix) const;
+
+    void set_faults(size_t device, const Faults &faults);
+    void unplug(size_t device); // gone from enumeration; open handles fail
+    void plug(size_t device);
+
+    struct Device;
+
+private:
+    SimBackend() = default;
+    friend class SimHandle;
+    mutable std::mutex mutex_;
+    std::vector<std::unique_ptr<Device>> devices_;
+    std::vector<Exchange> log_;
+};
+
+// Installs the simulator as the HID backend when NOLT_SIMULATOR names a
+// scenario file; returns it, or nullptr when the variable is unset or empty.
+std::shared_ptr<SimBackend> install_from_environment();
+
+} // namespace nolt::sim
