@@ -28,4 +28,10 @@ const std::vector<KeycodeSpec> &catalogue_list(const std::string &name);
 // The names of every list, in catalogue order.
 std::vector<std::string> catalogue_list_names();
 
+// KEYCODES_BASIC_NUMPAD and KEYCODES_BASIC_NAV are the tail of KEYCODES_BASIC,
+// KEYCODES_ISO_KR the tail of KEYCODES_ISO: the same keycodes, also offered alone.
+// Build one record per qmk_id and let both lists hold it. Returns the list a
+// sub-list belongs to, or an empty text for a list of its own.
+std::string catalogue_list_parent(const std::string &name);
+
 } // namespace nolt
