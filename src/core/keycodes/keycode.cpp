@@ -1,0 +1,575 @@
+#include "core/keycodes/keycode.h"
+
+#include "core/format.h"
+#include "core/keycodes/any_keycode.h"
+#include "core/log.h"
+
+#include <algorithm>
+
+namespace nolt
+{
+
+namespace
+{
+
+// All state of the registry. One instance for the program; reset_keycodes()
+// rebuilds it in place so the list objects keep their identity.
+struct Registry {
+    KeycodeLists lists;
+    std::unordered_map<std::string, KeycodePtr> qmk_id_to_keycode;
+    std::unordered_map<std::string, KeycodePtr> recorder_alias_to_keycode;
+    std::unordered_set<std::string> masked_keycodes;
+    std::unordered_map<std::string, KeycodePtr> keycodes_map;
+    std::unordered_map<KeycodeValue, KeycodePtr> rawcodes_map;
+    int protocol = 0;
+    uint64_t revision = 1;
+    bool built = false;
+};
+
+// The raw state, without building it (record construction runs during the build).
+Registry &state()
+{
+    static Registry r;
+    return r;
+}
+
+void build_start_state();
+
+// The state, built on first use.
+Registry &reg()
+{
+    Registry &r = state();
+    if (!r.built)
+        build_start_state();
+    return r;
+}
+
+// The static catalogue lists, in the order the catalogue gives them.
+const std::vector<std::pair<const char *, KeycodeList KeycodeLists::*>> &static_lists()
+{
+    static const std::vector<std::pair<const char *, KeycodeList KeycodeLists::*>> l = {
+        {"KEYCODES_SPECIAL", &KeycodeLists::KEYCODES_SPECIAL},
+        {"KEYCODES_BASIC", &KeycodeLists::KEYCODES_BASIC},
+        {"KEYCODES_BASIC_NUMPAD", &KeycodeLists::KEYCODES_BASIC_NUMPAD},
+        {"KEYCODES_BASIC_NAV", &KeycodeLists::KEYCODES_BASIC_NAV},
+        {"KEYCODES_SHIFTED", &KeycodeLists::KEYCODES_SHIFTED},
+        {"KEYCODES_ISO", &KeycodeLists::KEYCODES_ISO},
+        {"KEYCODES_ISO_KR", &KeycodeLists::KEYCODES_ISO_KR},
+        {"KEYCODES_BOOT", &KeycodeLists::KEYCODES_BOOT},
+        {"KEYCODES_MODIFIERS", &KeycodeLists::KEYCODES_MODIFIERS},
+        {"KEYCODES_QUANTUM", &KeycodeLists::KEYCODES_QUANTUM},
+        {"KEYCODES_BACKLIGHT", &KeycodeLists::KEYCODES_BACKLIGHT},
+        {"KEYCODES_MEDIA", &KeycodeLists::KEYCODES_MEDIA},
+        {"KEYCODES_MACRO_BASE", &KeycodeLists::KEYCODES_MACRO_BASE},
+        {"KEYCODES_MIDI_BASIC", &KeycodeLists::KEYCODES_MIDI_BASIC},
+        {"KEYCODES_MIDI_ADVANCED", &KeycodeLists::KEYCODES_MIDI_ADVANCED},
+    };
+    return l;
+}
+
+// Every list by name, the keyboard-dependent ones and KEYCODES included.
+const std::unordered_map<std::string, KeycodeList KeycodeLists::*> &all_lists()
+{
+    static const std::unordered_map<std::string, KeycodeList KeycodeLists::*> m = [] {
+        std::unordered_map<std::string, KeycodeList KeycodeLists::*> m;
+        for (const auto &[name, member] : static_lists())
+            m.emplace(name, member);
+        m.emplace("KEYCODES_LAYERS", &KeycodeLists::KEYCODES_LAYERS);
+        m.emplace("KEYCODES_MACRO", &KeycodeLists::KEYCODES_MACRO);
+        m.emplace("KEYCODES_TAP_DANCE", &KeycodeLists::KEYCODES_TAP_DANCE);
+        m.emplace("KEYCODES_USER", &KeycodeLists::KEYCODES_USER);
+        m.emplace("KEYCODES_HIDDEN", &KeycodeLists::KEYCODES_HIDDEN);
+        m.emplace("KEYCODES_MIDI", &KeycodeLists::KEYCODES_MIDI);
+        m.emplace("KEYCODES", &KeycodeLists::KEYCODES);
+        return m;
+    }();
+    return m;
+}
+
+constexpr char TEMPLATE_SUFFIX[] = "(kc)";
+
+bool ends_with(const std::string &s, const std::string &tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// "LCTL(kc)" -> "LCTL"; other ids unchanged.
+std::string without_template(const std::string &qmk_id)
+{
+    if (ends_with(qmk_id, TEMPLATE_SUFFIX))
+        return qmk_id.substr(0, qmk_id.size() - (sizeof TEMPLATE_SUFFIX - 1));
+    return qmk_id;
+}
+
+std::string hex_text(KeycodeValue code)
+{
+    return "0x" + hex(code, 0, false);
+}
+
+std::string two_digits(int x)
+{
+    return x < 10 ? "0" + std::to_string(x) : std::to_string(x);
+}
+
+KeycodeSpec simple_spec(std::string qmk_id, std::string label, std::optional<std::string> tooltip = {})
+{
+    KeycodeSpec s;
+    s.qmk_id = std::move(qmk_id);
+    s.label = std::move(label);
+    s.tooltip = std::move(tooltip);
+    return s;
+}
+
+void bump()
+{
+    ++state().revision;
+}
+
+void build_start_state()
+{
+    Registry &r = state();
+    r.built = true;
+    // Records shared by several lists (the keypad keys are in KEYCODES_BASIC and
+    // KEYCODES_BASIC_NUMPAD) are made once and held by both.
+    std::unordered_map<std::string, KeycodePtr> made;
+    for (const auto &[name, member] : static_lists()) {
+        KeycodeList &list = r.lists.*member;
+        for (const KeycodeSpec &spec : catalogue_list(name)) {
+            auto it = made.find(spec.qmk_id);
+            if (it == made.end())
+                it = made.emplace(spec.qmk_id, Keycode::make(spec)).first;
+            list.push_back(it->second);
+        }
+    }
+    for (int x = 0; x < KEYCODES_MAX_TAP_DANCE; ++x) {
+        std::string id = "TD(" + std::to_string(x) + ")";
+        r.lists.KEYCODES_HIDDEN.push_back(Keycode::make(simple_spec(id, id)));
+    }
+    recreate_keycodes();
+}
+
+// Clamps a count read from a keyboard to what the value tables can name.
+int capped(int value, int limit, const char *what)
+{
+    if (value < 0)
+        return 0;
+    if (value > limit) {
+        log::warning(format("Keyboard reports {} {}; only the first {} get keycodes", value, what, limit));
+        return limit;
+    }
+    return value;
+}
+
+// A text member of a custom keycode entry, or the fallback when absent or not text.
+std::string member_text(const Json &entry, const char *key, const std::string &fallback)
+{
+    if (entry.is_object()) {
+        auto it = entry.find(key);
+        if (it != entry.end() && it->is_string())
+            return it->get<std::string>();
+    }
+    return fallback;
+}
+
+} // namespace
+
+// --- records ---
+
+KeycodePtr Keycode::make(const KeycodeSpec &spec)
+{
+    Registry &r = state();
+    KeycodePtr k(new Keycode());
+    k->qmk_id_ = spec.qmk_id;
+    k->requires_feature_ = spec.requires_feature;
+    k->label_ = spec.label;
+    k->tooltip_ = spec.tooltip;
+    k->masked_ = spec.masked;
+    k->printable_ = spec.printable;
+    k->alias_.reserve(spec.alias.size() + 1);
+    k->alias_.push_back(spec.qmk_id);
+    for (const std::string &a : spec.alias)
+        k->alias_.push_back(a);
+    for (const std::string &a : spec.recorder_alias)
+        if (r.recorder_alias_to_keycode.count(a))
+            throw KeycodeError(format("Misconfigured: two keycodes claim the same alias {}", a));
+    if (spec.masked && !ends_with(spec.qmk_id, TEMPLATE_SUFFIX))
+        throw std::logic_error("masked keycode without (kc): " + spec.qmk_id);
+
+    // Enter the maps only once nothing can fail.
+    r.qmk_id_to_keycode[spec.qmk_id] = k;
+    for (const std::string &a : spec.recorder_alias)
+        r.recorder_alias_to_keycode.emplace(a, k);
+    if (spec.masked)
+        r.masked_keycodes.insert(without_template(spec.qmk_id));
+    bump();
+    return k;
+}
+
+bool Keycode::is_supported_by(const KeycodeKeyboardInfo &keyboard) const
+{
+    return is_supported_by(keyboard.supported_features);
+}
+
+bool Keycode::is_supported_by(const std::set<std::string> &supported_features) const
+{
+    return !requires_feature_ || supported_features.count(*requires_feature_) > 0;
+}
+
+// --- lookups ---
+
+KeycodePtr Keycode::find(const std::string &qmk_id)
+{
+    const auto &m = reg().keycodes_map;
+    auto it = m.find(qmk_id == "kc" ? std::string("KC_NO") : qmk_id);
+    return it == m.end() ? nullptr : it->second;
+}
+
+KeycodePtr Keycode::find_outer_keycode(const std::string &keycode)
+{
+    if (is_mask(keycode))
+        return find(keycode.substr(0, keycode.find('(')));
+    return find(keycode);
+}
+
+KeycodePtr Keycode::find_inner_keycode(const std::string &keycode)
+{
+    if (is_mask(keycode)) {
+        size_t open = keycode.find('(');
+        // is_mask guarantees the "(", so the inner text runs up to the last character.
+        size_t len = keycode.size() - 1 > open ? keycode.size() - 1 - (open + 1) : 0;
+        return find(keycode.substr(open + 1, len));
+    }
+    return find(keycode);
+}
+
+KeycodePtr Keycode::find_by_recorder_alias(const std::string &alias)
+{
+    const auto &m = reg().recorder_alias_to_keycode;
+    auto it = m.find(alias);
+    return it == m.end() ? nullptr : it->second;
+}
+
+KeycodePtr Keycode::find_by_qmk_id(const std::string &qmk_id)
+{
+    const auto &m = reg().qmk_id_to_keycode;
+    auto it = m.find(qmk_id);
+    return it == m.end() ? nullptr : it->second;
+}
+
+bool Keycode::is_mask(const std::string &keycode)
+{
+    size_t open = keycode.find('(');
+    if (open == std::string::npos)
+        return false;
+    return reg().masked_keycodes.count(keycode.substr(0, open)) > 0;
+}
+
+bool Keycode::is_basic(const std::string &keycode)
+{
+    return deserialize(keycode) < 255;
+}
+
+std::string Keycode::label(const std::string &keycode)
+{
+    KeycodePtr k = find_outer_keycode(keycode);
+    return k ? k->label_ : keycode;
+}
+
+std::optional<std::string> Keycode::tooltip(const std::string &keycode)
+{
+    KeycodePtr k = find_outer_keycode(keycode);
+    if (!k)
+        return std::nullopt;
+    if (k->tooltip_)
+        return k->qmk_id_ + ": " + *k->tooltip_;
+    return k->qmk_id_;
+}
+
+// --- numbers and strings ---
+
+std::string Keycode::serialize(KeycodeValue code)
+{
+    const Registry &r = reg();
+    const auto &raw = r.rawcodes_map;
+    if (!table().masked.count(code & 0xFF00)) {
+        auto it = raw.find(code);
+        if (it != raw.end())
+            return it->second->qmk_id_;
+    } else {
+        auto outer = raw.find(code & 0xFF00);
+        auto inner = raw.find(code & 0x00FF);
+        if (outer != raw.end() && inner != raw.end()) {
+            std::string id = outer->second->qmk_id_;
+            if (ends_with(id, TEMPLATE_SUFFIX))
+                return without_template(id) + "(" + inner->second->qmk_id_ + ")";
+            // A masked number claimed by a record that is not a template (the
+            // later-wins rule can do this in generation 5); fall back to its text.
+        }
+    }
+    return hex_text(code);
+}
+
+KeycodeValue Keycode::deserialize(KeycodeValue code, bool)
+{
+    return code;
+}
+
+KeycodeValue Keycode::deserialize(const std::string &keycode, bool reraise)
+{
+    const auto &ids = reg().qmk_id_to_keycode;
+    auto it = ids.find(keycode);
+    try {
+        if (it != ids.end())
+            return resolve(it->second->qmk_id_);
+        ExpressionValue v = AnyKeycode().decode(keycode);
+        // A fraction is a value but no keycode, and neither is a number that does
+        // not fit the 16 bits a keycode is sent as.
+        if (!v.whole || v.integer < 0 || v.integer > 0xFFFF)
+            throw NotAKeycode();
+        return static_cast<KeycodeValue>(v.integer);
+    } catch (const std::runtime_error &) {
+        if (reraise)
+            throw;
+        return 0;
+    }
+}
+
+std::string Keycode::normalize(const std::string &keycode)
+{
+    return serialize(deserialize(keycode));
+}
+
+KeycodeValue Keycode::resolve(const std::string &name)
+{
+    const auto &values = table().values;
+    auto it = values.find(name);
+    if (it == values.end())
+        throw KeycodeError(format("unable to resolve qmk_id={}", name));
+    return it->second;
+}
+
+int Keycode::protocol()
+{
+    return reg().protocol;
+}
+
+void Keycode::set_protocol(int protocol)
+{
+    reg().protocol = protocol;
+    bump();
+}
+
+const KeycodeValueTable &Keycode::table()
+{
+    return reg().protocol == 6 ? keycodes_v6() : keycodes_v5();
+}
+
+const std::unordered_map<std::string, KeycodePtr> &Keycode::qmk_id_to_keycode()
+{
+    return reg().qmk_id_to_keycode;
+}
+
+const std::unordered_map<std::string, KeycodePtr> &Keycode::recorder_alias_to_keycode()
+{
+    return reg().recorder_alias_to_keycode;
+}
+
+const std::unordered_set<std::string> &Keycode::masked_keycodes()
+{
+    return reg().masked_keycodes;
+}
+
+// --- lists and maps ---
+
+const KeycodeLists &keycode_lists()
+{
+    return reg().lists;
+}
+
+const KeycodeList &keycode_list(const std::string &name)
+{
+    return reg().lists.*(all_lists().at(name));
+}
+
+const std::unordered_map<std::string, KeycodePtr> &keycodes_map()
+{
+    return reg().keycodes_map;
+}
+
+const std::unordered_map<KeycodeValue, KeycodePtr> &rawcodes_map()
+{
+    return reg().rawcodes_map;
+}
+
+uint64_t keycodes_revision()
+{
+    return state().revision;
+}
+
+// --- module operations ---
+
+void recreate_keycodes()
+{
+    Registry &r = state();
+    KeycodeLists &l = r.lists;
+    KeycodeList &all = l.KEYCODES;
+    all.clear();
+    for (const KeycodeList *part :
+         {&l.KEYCODES_SPECIAL, &l.KEYCODES_BASIC, &l.KEYCODES_SHIFTED, &l.KEYCODES_ISO, &l.KEYCODES_LAYERS,
+          &l.KEYCODES_BOOT, &l.KEYCODES_MODIFIERS, &l.KEYCODES_QUANTUM, &l.KEYCODES_BACKLIGHT,
+          &l.KEYCODES_MEDIA, &l.KEYCODES_TAP_DANCE, &l.KEYCODES_MACRO, &l.KEYCODES_USER, &l.KEYCODES_HIDDEN,
+          &l.KEYCODES_MIDI})
+        all.insert(all.end(), part->begin(), part->end());
+
+    r.keycodes_map.clear();
+    r.rawcodes_map.clear();
+    bump();
+    for (const KeycodePtr &k : all) {
+        r.keycodes_map[without_template(k->qmk_id())] = k;
+        try {
+            r.rawcodes_map[Keycode::resolve(k->qmk_id())] = k;
+        } catch (const KeycodeError &e) {
+            // Every record the registry makes has a number in both tables; say so
+            // loudly if that ever stops being true rather than refusing the keyboard.
+            log::warning(e.what());
+        }
+    }
+}
+
+void create_user_keycodes()
+{
+    KeycodeList &user = state().lists.KEYCODES_USER;
+    user.clear();
+    for (int x = 0; x < 16; ++x)
+        user.push_back(Keycode::make(
+            simple_spec("USER" + two_digits(x), format("User {}", x), format("User keycode {}", x))));
+    bump();
+}
+
+void create_custom_user_keycodes(const Json &list)
+{
+    KeycodeList &user = state().lists.KEYCODES_USER;
+    user.clear();
+    if (list.is_array()) {
+        int count = capped(static_cast<int>(std::min<size_t>(list.size(), 1u << 20)), KEYCODES_MAX_USER,
+                           "custom keycodes");
+        for (int x = 0; x < count; ++x) {
+            const Json &entry = list[static_cast<size_t>(x)];
+            KeycodeSpec s;
+            s.qmk_id = "USER" + two_digits(x);
+            s.label = member_text(entry, "shortName", s.qmk_id);
+            s.tooltip = member_text(entry, "title", s.qmk_id);
+            std::string name = member_text(entry, "name", s.qmk_id);
+            if (name != s.qmk_id)
+                s.alias.push_back(name);
+            user.push_back(Keycode::make(s));
+        }
+    }
+    bump();
+}
+
+void create_midi_keycodes(const std::optional<std::string> &level)
+{
+    KeycodeLists &l = state().lists;
+    l.KEYCODES_MIDI.clear();
+    if (level == "basic" || level == "advanced")
+        l.KEYCODES_MIDI = l.KEYCODES_MIDI_BASIC;
+    if (level == "advanced")
+        l.KEYCODES_MIDI.insert(l.KEYCODES_MIDI.end(), l.KEYCODES_MIDI_ADVANCED.begin(),
+                               l.KEYCODES_MIDI_ADVANCED.end());
+    bump();
+}
+
+void recreate_keyboard_keycodes(const KeycodeKeyboardInfo &keyboard)
+{
+    Registry &r = reg();
+    KeycodeLists &l = r.lists;
+    r.protocol = keyboard.nolt_protocol;
+    const int layers = capped(keyboard.layers, KEYCODES_MAX_LAYERS, "layers");
+
+    KeycodeList &lay = l.KEYCODES_LAYERS;
+    lay.clear();
+    {
+        KeycodeSpec lock = simple_spec("QK_LAYER_LOCK", "Layer\nLock", "Locks the current layer");
+        lock.alias = {"QK_LLCK"};
+        lock.requires_feature = "layer_lock";
+        lay.push_back(Keycode::make(lock));
+    }
+    if (layers >= 4) {
+        lay.push_back(Keycode::make(simple_spec("FN_MO13", "Fn1\n(Fn3)")));
+        lay.push_back(Keycode::make(simple_spec("FN_MO23", "Fn2\n(Fn3)")));
+    }
+    static const std::pair<const char *, const char *> layer_keys[] = {
+        {"MO", "Momentarily turn on layer when pressed (requires KC_TRNS on destination layer)"},
+        {"DF", "Set the base (default) layer"},
+        {"PDF", "Persistently set the base (default) layer"},
+        {"TG", "Toggle layer on or off"},
+        {"TT", "Normally acts like MO unless it's tapped multiple times, which toggles layer on"},
+        {"OSL", "Momentarily activates layer until a key is pressed"},
+        {"TO", "Turns on layer and turns off all other layers, except the default layer"},
+    };
+    for (const auto &[prefix, tooltip] : layer_keys) {
+        for (int x = 0; x < layers; ++x) {
+            std::string id = format("{}({})", prefix, x);
+            KeycodeSpec s = simple_spec(id, id, tooltip);
+            if (std::string(prefix) == "PDF")
+                s.requires_feature = "persistent_default_layer";
+            lay.push_back(Keycode::make(s));
+        }
+    }
+    for (int x = 0; x < std::min(layers, KEYCODES_MAX_LT_LAYERS); ++x) {
+        KeycodeSpec s = simple_spec(format("LT{}(kc)", x), format("LT {}\n(kc)", x),
+                                    format("kc on tap, switch to layer {} while held", x));
+        s.masked = true;
+        lay.push_back(Keycode::make(s));
+    }
+
+    KeycodeList &macro = l.KEYCODES_MACRO;
+    macro.clear();
+    const int macros = capped(keyboard.macro_count, KEYCODES_MAX_MACROS, "macros");
+    for (int x = 0; x < macros; ++x) {
+        std::string id = format("M{}", x);
+        macro.push_back(Keycode::make(simple_spec(id, id)));
+    }
+    macro.insert(macro.end(), l.KEYCODES_MACRO_BASE.begin(), l.KEYCODES_MACRO_BASE.end());
+
+    KeycodeList &td = l.KEYCODES_TAP_DANCE;
+    td.clear();
+    const int dances = capped(keyboard.tap_dance_count, KEYCODES_MAX_TAP_DANCE, "tap dance entries");
+    for (int x = 0; x < dances; ++x) {
+        std::string id = format("TD({})", x);
+        td.push_back(Keycode::make(simple_spec(id, id, "Tap dance keycode")));
+    }
+
+    const Json *custom = keyboard.custom_keycodes ? &*keyboard.custom_keycodes : nullptr;
+    if (custom && custom->is_array() && !custom->empty())
+        create_custom_user_keycodes(*custom);
+    else
+        create_user_keycodes();
+
+    create_midi_keycodes(keyboard.midi);
+    recreate_keycodes();
+
+    for (const KeycodePtr &k : l.KEYCODES)
+        k->set_hidden(!k->is_supported_by(keyboard));
+}
+
+void reset_keycodes()
+{
+    Registry &r = state();
+    KeycodeLists &l = r.lists;
+    for (const auto &[name, member] : all_lists()) {
+        (void)name;
+        (l.*member).clear();
+    }
+    r.qmk_id_to_keycode.clear();
+    r.recorder_alias_to_keycode.clear();
+    r.masked_keycodes.clear();
+    r.keycodes_map.clear();
+    r.rawcodes_map.clear();
+    r.protocol = 0;
+    bump();
+    build_start_state();
+}
+
+} // namespace nolt
