@@ -1,6 +1,11 @@
 // The list of national layouts in menu order and the start-up check of their tables.
 #include "core/keymap/keymaps.h"
 
+#include "core/format.h"
+#include "core/keycodes/keycode.h"
+
+#include <stdexcept>
+
 namespace nolt
 {
 
@@ -52,6 +57,21 @@ const NationalLayout *find_keymap(const std::string &name)
             return &layout;
     }
     return nullptr;
+}
+
+void check_keymaps(const std::vector<NationalLayout> &layouts)
+{
+    for (const auto &layout : layouts) {
+        for (const auto &entry : *layout.table) {
+            if (!Keycode::find_by_qmk_id(entry.first))
+                throw std::runtime_error(format("Misconfigured - cannot find QMK keycode {}", entry.first));
+        }
+    }
+}
+
+void check_keymaps()
+{
+    check_keymaps(keymaps());
 }
 
 } // namespace nolt

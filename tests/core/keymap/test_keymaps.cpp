@@ -170,3 +170,20 @@ TEST(Keymaps, FindKeymapByName)
     EXPECT_EQ(find_keymap("German (QWERTZ)")->table->at("KC_Y"), "Z");
     EXPECT_EQ(find_keymap("Klingon"), nullptr);
 }
+
+TEST(Keymaps, StartUpCheckPassesForTheShippedTables)
+{
+    EXPECT_NO_THROW(check_keymaps());
+}
+
+TEST(Keymaps, StartUpCheckNamesTheFirstUnknownId)
+{
+    const KeymapOverride good = {{"KC_A", "Q"}, {"RALT(kc)", "AltGr\n(kc)"}};
+    const KeymapOverride bad = {{"KC_A", "Q"}, {"KC_NOT_A_KEY", "?"}};
+    try {
+        check_keymaps({{"good", &good}, {"bad", &bad}});
+        FAIL() << "an unknown qmk_id passed the check";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "Misconfigured - cannot find QMK keycode KC_NOT_A_KEY");
+    }
+}
