@@ -1,13 +1,16 @@
 #include "cli/command.h"
 
-namespace nolt::cli {
+namespace nolt::cli
+{
 
 std::unique_ptr<Command> make_list_command();
+std::unique_ptr<Command> make_kle_command();
 
 std::vector<std::unique_ptr<Command>> all_commands()
 {
     std::vector<std::unique_ptr<Command>> v;
     v.push_back(make_list_command());
+    v.push_back(make_kle_command());
     return v;
 }
 
