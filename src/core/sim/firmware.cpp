@@ -1,41 +1,20 @@
 #include "core/sim/firmware.h"
 
+#include "core/sim/keyboard_firmware.h"
+
 #include <map>
 #include <mutex>
 #include <stdexcept>
 
-namespace nolt::sim {
-namespace {
-
-// The least a keyboard must answer before its full firmware is attached: the
-// Nolt keyboard-ID request (protocol version and UID, little-endian).
-class MinimalKeyboard : public Firmware {
-public:
-    MinimalKeyboard(uint32_t nolt_protocol, uint64_t uid) : proto_(nolt_protocol), uid_(uid) {}
-    std::optional<Bytes> handle(const Bytes &req) override
-    {
-        Bytes reply = req;
-        reply.resize(32, 0);
-        if (req.size() >= 2 && req[0] == 0xFE && req[1] == 0x00) {
-            std::fill(reply.begin(), reply.end(), 0);
-            for (int i = 0; i < 4; ++i)
-                reply[i] = static_cast<uint8_t>(proto_ >> (8 * i));
-            for (int i = 0; i < 8; ++i)
-                reply[4 + i] = static_cast<uint8_t>(uid_ >> (8 * i));
-            return reply;
-        }
-        reply[0] = 0xFF; // what QMK answers to a command it does not handle
-        return reply;
-    }
-
-private:
-    uint32_t proto_;
-    uint64_t uid_;
-};
+namespace nolt::sim
+{
+namespace
+{
 
 // The bootloader's UID request: "QZ" 0x01 answered by the 8 UID bytes.
-class MinimalBootloader : public Firmware {
-public:
+class MinimalBootloader : public Firmware
+{
+  public:
     explicit MinimalBootloader(uint64_t uid) : uid_(uid) {}
     std::optional<Bytes> handle(const Bytes &req) override
     {
@@ -48,7 +27,7 @@ public:
         return Bytes(8, 0);
     }
 
-private:
+  private:
     uint64_t uid_;
 };
 
@@ -57,10 +36,8 @@ std::map<std::string, FirmwareFactory> &factories()
 {
     static std::map<std::string, FirmwareFactory> f = {
         {"keyboard",
-         [](const Json &d, const std::string &) -> std::unique_ptr<Firmware> {
-             int64_t proto = d.value("nolt_protocol", 6);
-             return std::make_unique<MinimalKeyboard>(static_cast<uint32_t>(proto),
-                                                      d.contains("uid") ? parse_uint(d["uid"], "uid") : 0);
+         [](const Json &d, const std::string &base_dir) -> std::unique_ptr<Firmware> {
+             return std::make_unique<KeyboardFirmware>(parse_keyboard_config(d, base_dir));
          }},
         {"bootloader",
          [](const Json &d, const std::string &) -> std::unique_ptr<Firmware> {
@@ -78,7 +55,8 @@ void set_firmware_factory(const std::string &type, FirmwareFactory factory)
     factories()[type] = std::move(factory);
 }
 
-std::unique_ptr<Firmware> make_firmware(const std::string &type, const Json &device, const std::string &base_dir)
+std::unique_ptr<Firmware> make_firmware(const std::string &type, const Json &device,
+                                        const std::string &base_dir)
 {
     FirmwareFactory f;
     {
@@ -107,7 +85,8 @@ uint64_t parse_uint(const Json &v, const char *member)
         } catch (const std::exception &) {
         }
     }
-    throw std::runtime_error(std::string("member \"") + member + "\" must be a whole number or a number in text");
+    throw std::runtime_error(std::string("member \"") + member +
+                             "\" must be a whole number or a number in text");
 }
 
 } // namespace nolt::sim

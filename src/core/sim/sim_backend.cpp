@@ -1,13 +1,16 @@
 #include "core/sim/sim_backend.h"
 
 #include "core/device/hidproxy.h"
+#include "core/format.h"
+#include "core/protocol/constants.h"
 
 #include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <sstream>
 
-namespace nolt::sim {
+namespace nolt::sim
+{
 
 struct SimBackend::Device {
     DeviceDesc desc;
@@ -19,8 +22,9 @@ struct SimBackend::Device {
     Faults faults;
 };
 
-class SimHandle : public HidDevice {
-public:
+class SimHandle : public HidDevice
+{
+  public:
     explicit SimHandle(std::shared_ptr<SimBackend> b) : backend_(std::move(b)) {}
 
     void open_path(const std::string &path) override
@@ -67,6 +71,8 @@ public:
         backend_->log_.push_back(std::move(ex));
         if (d.faults.vanish_after > 0 && --d.faults.vanish_after == 0)
             d.present = false;
+        if (d.firmware->take_disconnect())
+            backend_->reboot_to_bootloader(index_);
         return static_cast<int>(data.size());
     }
 
@@ -85,7 +91,7 @@ public:
 
     void close() override { open_ = false; }
 
-private:
+  private:
     SimBackend::Device &live_device()
     {
         if (!open_)
@@ -102,7 +108,8 @@ private:
     std::deque<Bytes> replies_;
 };
 
-namespace {
+namespace
+{
 
 std::string dir_of(const std::string &path)
 {
@@ -205,7 +212,10 @@ std::vector<DeviceDesc> SimBackend::enumerate()
     return out;
 }
 
-std::unique_ptr<HidDevice> SimBackend::device() { return std::make_unique<SimHandle>(shared_from_this()); }
+std::unique_ptr<HidDevice> SimBackend::device()
+{
+    return std::make_unique<SimHandle>(shared_from_this());
+}
 
 size_t SimBackend::device_count() const
 {
@@ -269,7 +279,103 @@ void SimBackend::unplug(size_t i)
 void SimBackend::plug(size_t i)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    devices_.at(i)->present = true;
+    auto &d = *devices_.at(i);
+    if (!d.present)
+        d.firmware->power_cycle();
+    d.present = true;
+}
+
+void SimBackend::reboot_to_bootloader(size_t keyboard)
+{
+    // The keyboard leaves the bus; a bootloader of the scenario that carries
+    // the same UID and is not present yet takes its place.
+    auto &kb = *devices_[keyboard];
+    kb.present = false;
+    const Json uid = kb.config.value("uid", Json());
+    for (auto &d : devices_) {
+        if (!d->bootloader || d->present || uid.is_null() || !d->config.contains("uid"))
+            continue;
+        try {
+            if (parse_uint(d->config["uid"], "uid") == parse_uint(uid, "uid")) {
+                d->firmware->power_cycle();
+                d->present = true;
+            }
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+std::map<std::string, size_t> SimBackend::command_counts(size_t device) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::map<std::string, size_t> counts;
+    for (const Exchange &e : log_)
+        if (e.device == device)
+            ++counts[command_name(e.request)];
+    return counts;
+}
+
+std::string command_name(const Bytes &req)
+{
+    static const std::map<uint8_t, const char *> via = {
+        {CMD_VIA_GET_PROTOCOL_VERSION, "CMD_VIA_GET_PROTOCOL_VERSION"},
+        {CMD_VIA_GET_KEYBOARD_VALUE, "CMD_VIA_GET_KEYBOARD_VALUE"},
+        {CMD_VIA_SET_KEYBOARD_VALUE, "CMD_VIA_SET_KEYBOARD_VALUE"},
+        {CMD_VIA_GET_KEYCODE, "CMD_VIA_GET_KEYCODE"},
+        {CMD_VIA_SET_KEYCODE, "CMD_VIA_SET_KEYCODE"},
+        {CMD_VIA_LIGHTING_SET_VALUE, "CMD_VIA_LIGHTING_SET_VALUE"},
+        {CMD_VIA_LIGHTING_GET_VALUE, "CMD_VIA_LIGHTING_GET_VALUE"},
+        {CMD_VIA_LIGHTING_SAVE, "CMD_VIA_LIGHTING_SAVE"},
+        {CMD_VIA_MACRO_GET_COUNT, "CMD_VIA_MACRO_GET_COUNT"},
+        {CMD_VIA_MACRO_GET_BUFFER_SIZE, "CMD_VIA_MACRO_GET_BUFFER_SIZE"},
+        {CMD_VIA_MACRO_GET_BUFFER, "CMD_VIA_MACRO_GET_BUFFER"},
+        {CMD_VIA_MACRO_SET_BUFFER, "CMD_VIA_MACRO_SET_BUFFER"},
+        {CMD_VIA_GET_LAYER_COUNT, "CMD_VIA_GET_LAYER_COUNT"},
+        {CMD_VIA_KEYMAP_GET_BUFFER, "CMD_VIA_KEYMAP_GET_BUFFER"},
+    };
+    static const std::map<uint8_t, const char *> nolt = {
+        {CMD_NOLT_GET_KEYBOARD_ID, "CMD_NOLT_GET_KEYBOARD_ID"},
+        {CMD_NOLT_GET_SIZE, "CMD_NOLT_GET_SIZE"},
+        {CMD_NOLT_GET_DEFINITION, "CMD_NOLT_GET_DEFINITION"},
+        {CMD_NOLT_GET_ENCODER, "CMD_NOLT_GET_ENCODER"},
+        {CMD_NOLT_SET_ENCODER, "CMD_NOLT_SET_ENCODER"},
+        {CMD_NOLT_GET_UNLOCK_STATUS, "CMD_NOLT_GET_UNLOCK_STATUS"},
+        {CMD_NOLT_UNLOCK_START, "CMD_NOLT_UNLOCK_START"},
+        {CMD_NOLT_UNLOCK_POLL, "CMD_NOLT_UNLOCK_POLL"},
+        {CMD_NOLT_LOCK, "CMD_NOLT_LOCK"},
+        {CMD_NOLT_QMK_SETTINGS_QUERY, "CMD_NOLT_QMK_SETTINGS_QUERY"},
+        {CMD_NOLT_QMK_SETTINGS_GET, "CMD_NOLT_QMK_SETTINGS_GET"},
+        {CMD_NOLT_QMK_SETTINGS_SET, "CMD_NOLT_QMK_SETTINGS_SET"},
+        {CMD_NOLT_QMK_SETTINGS_RESET, "CMD_NOLT_QMK_SETTINGS_RESET"},
+    };
+    static const std::map<uint8_t, const char *> dynamic = {
+        {DYNAMIC_NOLT_GET_NUMBER_OF_ENTRIES, "DYNAMIC_NOLT_GET_NUMBER_OF_ENTRIES"},
+        {DYNAMIC_NOLT_TAP_DANCE_GET, "DYNAMIC_NOLT_TAP_DANCE_GET"},
+        {DYNAMIC_NOLT_TAP_DANCE_SET, "DYNAMIC_NOLT_TAP_DANCE_SET"},
+        {DYNAMIC_NOLT_COMBO_GET, "DYNAMIC_NOLT_COMBO_GET"},
+        {DYNAMIC_NOLT_COMBO_SET, "DYNAMIC_NOLT_COMBO_SET"},
+        {DYNAMIC_NOLT_KEY_OVERRIDE_GET, "DYNAMIC_NOLT_KEY_OVERRIDE_GET"},
+        {DYNAMIC_NOLT_KEY_OVERRIDE_SET, "DYNAMIC_NOLT_KEY_OVERRIDE_SET"},
+        {DYNAMIC_NOLT_ALT_REPEAT_KEY_GET, "DYNAMIC_NOLT_ALT_REPEAT_KEY_GET"},
+        {DYNAMIC_NOLT_ALT_REPEAT_KEY_SET, "DYNAMIC_NOLT_ALT_REPEAT_KEY_SET"},
+    };
+    if (req.empty())
+        return "";
+    if (req[0] != CMD_VIA_NOLT_PREFIX) {
+        auto it = via.find(req[0]);
+        return it != via.end() ? it->second : "0x" + hex(req[0], 2);
+    }
+    if (req.size() >= 3 && req[1] == CMD_NOLT_DYNAMIC_ENTRY_OP) {
+        auto it = dynamic.find(req[2]);
+        return it != dynamic.end() ? it->second : "0xFE 0x0D 0x" + hex(req[2], 2);
+    }
+    if (req.size() >= 2) {
+        auto it = nolt.find(req[1]);
+        if (it != nolt.end())
+            return it->second;
+        return "0xFE 0x" + hex(req[1], 2);
+    }
+    return "0xFE";
 }
 
 std::shared_ptr<SimBackend> install_from_environment()

@@ -7,6 +7,7 @@
 #include "core/sim/firmware.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,10 +15,12 @@
 #include <string>
 #include <vector>
 
-namespace nolt::sim {
+namespace nolt::sim
+{
 
-class ScenarioError : public std::runtime_error {
-public:
+class ScenarioError : public std::runtime_error
+{
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -36,8 +39,9 @@ struct Faults {
     int vanish_after = -1; // the device disappears after N more exchanges (-1: never)
 };
 
-class SimBackend : public HidBackend, public std::enable_shared_from_this<SimBackend> {
-public:
+class SimBackend : public HidBackend, public std::enable_shared_from_this<SimBackend>
+{
+  public:
     // Reads a scenario file; ScenarioError names the file and what is wrong.
     static std::shared_ptr<SimBackend> from_file(const std::string &path);
     static std::shared_ptr<SimBackend> from_json(const Json &scenario, const std::string &base_dir,
@@ -56,20 +60,30 @@ public:
     void clear_exchanges();
     // Requests to `device` whose first bytes equal `prefix`.
     size_t count_requests(size_t device, const Bytes &prefix) const;
+    // How many requests of each command went to `device`, by command name
+    // (see command_name).
+    std::map<std::string, size_t> command_counts(size_t device) const;
 
     void set_faults(size_t device, const Faults &faults);
     void unplug(size_t device); // gone from enumeration; open handles fail
-    void plug(size_t device);
+    void plug(size_t device);   // back on the bus after a power cycle
 
     struct Device;
 
-private:
+  private:
     SimBackend() = default;
     friend class SimHandle;
+    void reboot_to_bootloader(size_t keyboard); // under mutex_
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Device>> devices_;
     std::vector<Exchange> log_;
 };
+
+// The name of a request's command: the constant's name for the VIA and Nolt
+// commands ("CMD_VIA_GET_LAYER_COUNT", "CMD_NOLT_GET_DEFINITION"), the
+// operation's name for dynamic entries ("DYNAMIC_NOLT_COMBO_GET"), otherwise
+// the command bytes in hexadecimal ("0x0B", "0xFE 0x42").
+std::string command_name(const Bytes &request);
 
 // Installs the simulator as the HID backend when NOLT_SIMULATOR names a
 // scenario file; returns it, or nullptr when the variable is unset or empty.

@@ -1,0 +1,60 @@
+// The simulated keyboard firmware: answers every VIA and Nolt request from its
+// own state, as the firmware of a real keyboard does, and keeps that state in a
+// persistent memory (optionally a state file, so it outlives the process).
+#pragma once
+
+#include "core/sim/firmware.h"
+#include "core/sim/keyboard_config.h"
+
+namespace nolt::sim
+{
+
+class KeyboardFirmware : public Firmware
+{
+  public:
+    // Loads the persistent memory from the config's state file when it exists;
+    // throws std::runtime_error when that file is unreadable or malformed.
+    explicit KeyboardFirmware(KeyboardConfig config);
+
+    std::optional<Bytes> handle(const Bytes &request) override;
+    void power_cycle() override;
+    bool take_disconnect() override;
+
+    // For tests and tools that look inside the keyboard.
+    const KeyboardConfig &config() const { return config_; }
+    const PersistentState &memory() const { return mem_; }
+    const Lighting &lighting() const { return live_lighting_; }
+    const Bytes &compressed_definition() const { return compressed_; }
+    bool locked() const { return locked_; }
+    bool unlock_in_progress() const { return unlock_in_progress_; }
+    int bootloader_jumps() const { return bootloader_jumps_; }
+    // Whether the simulated person holds the unlock keys.
+    void set_unlock_holding(bool holding) { holding_ = holding; }
+
+  private:
+    Bytes handle_via(const Bytes &req);
+    Bytes handle_nolt(const Bytes &req);
+    Bytes handle_lighting_get(const Bytes &req);
+    Bytes handle_lighting_set(const Bytes &req);
+    Bytes handle_dynamic(const Bytes &req);
+    void fill_matrix(Bytes &reply);
+    bool refuses_entry(size_t table, const Bytes &record) const;
+    bool declares(const char *system) const;
+    void persist();
+
+    KeyboardConfig config_;
+    PersistentState mem_;
+    Lighting live_lighting_;
+    Bytes compressed_;
+
+    bool locked_ = false;
+    bool unlock_in_progress_ = false;
+    int unlock_counter_ = 0;
+    bool holding_ = true;
+    size_t script_frame_ = 0;
+    int script_polls_ = 0;
+    int bootloader_jumps_ = 0;
+    bool disconnect_ = false;
+};
+
+} // namespace nolt::sim
