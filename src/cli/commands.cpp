@@ -5,12 +5,14 @@ namespace nolt::cli
 
 std::unique_ptr<Command> make_list_command();
 std::unique_ptr<Command> make_kle_command();
+std::unique_ptr<Command> make_dump_command();
 
 std::vector<std::unique_ptr<Command>> all_commands()
 {
     std::vector<std::unique_ptr<Command>> v;
     v.push_back(make_list_command());
     v.push_back(make_kle_command());
+    v.push_back(make_dump_command());
     return v;
 }
 

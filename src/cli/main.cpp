@@ -1,5 +1,6 @@
 // nolt-cli: the headless companion of the configurator.
 #include "cli/command.h"
+#include "core/protocol/keyboard_comm.h"
 #include "core/sim/sim_backend.h"
 
 #include <cstdio>
@@ -8,7 +9,8 @@
 
 using namespace nolt::cli;
 
-namespace {
+namespace
+{
 void print_help(const std::vector<std::unique_ptr<Command>> &cmds)
 {
     std::cout << "usage: nolt-cli <command> [options]\n\n"
@@ -28,6 +30,7 @@ int main(int argc, char **argv)
         print_help(cmds);
         return argc < 2 ? 2 : 0;
     }
+    nolt::install_protocol();
     try {
         nolt::sim::install_from_environment();
     } catch (const std::exception &e) {

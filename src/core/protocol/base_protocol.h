@@ -1,0 +1,60 @@
+// The common base of the feature parts that make up Keyboard: the message
+// exchange, the fields every part may use, and the fetch loops they share.
+#pragma once
+
+#include "core/device/hid.h"
+#include "core/types.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace nolt
+{
+
+// The message exchange: hid_send for a real keyboard; the offline keyboard puts
+// a function in its place that always fails. dev may be null.
+using UsbSend = std::function<Bytes(HidDevice *dev, const Bytes &msg, int retries)>;
+
+// hid_send on an open handle; fails plainly when there is none.
+Bytes default_usb_send(HidDevice *dev, const Bytes &msg, int retries);
+
+// Field widths in bytes of one dynamic-entry record, in record order.
+using RecordLayout = std::vector<size_t>;
+// The decoded fields of one record (little-endian on the wire).
+using Record = std::vector<uint32_t>;
+
+// Byte orders of the two command families.
+void put_be16(Bytes &out, uint32_t v);
+void put_be32(Bytes &out, uint32_t v);
+void put_le16(Bytes &out, uint32_t v);
+void put_le32(Bytes &out, uint32_t v);
+// Reads `width` bytes at `offset`; a reply too short for it reads as zeros there.
+uint64_t get_be(const Bytes &in, size_t offset, size_t width);
+uint64_t get_le(const Bytes &in, size_t offset, size_t width);
+
+class BaseProtocol
+{
+  public:
+    virtual ~BaseProtocol() = default;
+
+    int64_t nolt_protocol = -1; // -1 when not read; a 32-bit value on the wire
+    UsbSend usb_send = default_usb_send;
+    HidDevice *dev = nullptr; // owned by the device object, not by the keyboard
+    int macro_count = 0;
+    int macro_memory = 0;
+    Bytes macro;
+    uint64_t exchange_count = 0; // messages exchanged through send()
+
+    // Entries 0 to count - 1 of one dynamic-entry table; a non-zero status
+    // byte ends the whole fetch with an error naming the index.
+    std::vector<Record> _retrieve_dynamic_entries(uint8_t op, int count, const RecordLayout &layout);
+
+  protected:
+    // One exchange through usb_send; 20 attempts unless the command says otherwise.
+    Bytes send(const Bytes &msg, int retries = 20);
+    // Reads `size` bytes of a keymap or macro buffer in pieces of at most 28.
+    Bytes read_buffer(uint8_t command, size_t size);
+};
+
+} // namespace nolt

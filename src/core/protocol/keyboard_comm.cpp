@@ -1,0 +1,432 @@
+#include "core/protocol/keyboard_comm.h"
+
+#include "core/device/nolt_device.h"
+#include "core/format.h"
+#include "core/log.h"
+#include "core/protocol/constants.h"
+
+#include <lzma.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace nolt
+{
+namespace
+{
+
+constexpr uint8_t CMD_VIA_JUMP_TO_BOOTLOADER = 0x0B; // the VIA command has no named constant
+
+std::mutex g_hook_mutex;
+UnlockHook g_default_unlock_hook;
+
+const char *lzma_error_text(lzma_ret r)
+{
+    switch (r) {
+    case LZMA_MEM_ERROR:
+        return "out of memory";
+    case LZMA_MEMLIMIT_ERROR:
+        return "it needs more memory than allowed";
+    case LZMA_FORMAT_ERROR:
+        return "it is not in the xz or LZMA format";
+    case LZMA_OPTIONS_ERROR:
+        return "unsupported compression options";
+    case LZMA_DATA_ERROR:
+        return "the data is corrupt";
+    case LZMA_BUF_ERROR:
+        return "the data is truncated";
+    default:
+        return "the decoder failed";
+    }
+}
+
+// A whole number as a definition label writes it: optional blanks around an
+// optionally signed run of digits.
+bool parse_whole(const std::string &s, long &out)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
+    size_t i = b;
+    if (i < e && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    if (i == e || e - i > 9)
+        return false;
+    for (size_t k = i; k < e; ++k)
+        if (!std::isdigit(static_cast<unsigned char>(s[k])))
+            return false;
+    out = std::stol(s.substr(b, e - b));
+    return true;
+}
+
+// "3,11" -> (3, 11): two whole numbers joined by one comma.
+std::pair<int, int> parse_pair(const std::string &label)
+{
+    size_t comma = label.find(',');
+    long a = 0, b = 0;
+    if (comma == std::string::npos || label.find(',', comma + 1) != std::string::npos ||
+        !parse_whole(label.substr(0, comma), a) || !parse_whole(label.substr(comma + 1), b))
+        throw std::runtime_error(
+            format("invalid key label \"{}\": expected two whole numbers joined by a comma", label));
+    return {static_cast<int>(a), static_cast<int>(b)};
+}
+
+int matrix_size(const Json &matrix, const char *member)
+{
+    auto it = matrix.find(member);
+    if (it == matrix.end())
+        throw std::runtime_error(format("the keyboard definition lacks \"matrix\".\"{}\"", member));
+    if (!it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > INT_MAX)
+        throw std::runtime_error(format(
+            "the keyboard definition's \"matrix\".\"{}\" is not a whole number: {}", member, it->dump()));
+    return static_cast<int>(it->get<int64_t>());
+}
+
+const Json &keymap_of(const Json &def)
+{
+    auto layouts = def.find("layouts");
+    if (layouts == def.end() || !layouts->is_object())
+        throw std::runtime_error("the keyboard definition lacks \"layouts\"");
+    auto keymap = layouts->find("keymap");
+    if (keymap == layouts->end())
+        throw std::runtime_error("the keyboard definition lacks \"layouts\".\"keymap\"");
+    return *keymap;
+}
+
+} // namespace
+
+ProtocolError::ProtocolError(int64_t via, int64_t nolt)
+    : std::runtime_error(format("unsupported protocol version: VIA {}, Nolt {}", via, nolt)),
+      via_protocol(via), nolt_protocol(nolt)
+{
+}
+
+std::string decompress_definition(const Bytes &compressed)
+{
+    if (compressed.empty())
+        throw std::runtime_error("the keyboard's definition is empty");
+    lzma_stream strm = LZMA_STREAM_INIT;
+    // The memory limit bounds what a crafted header can ask for (dictionary size).
+    lzma_ret r = lzma_auto_decoder(&strm, 256u << 20, 0);
+    if (r != LZMA_OK)
+        throw std::runtime_error(format("cannot start the definition decoder: {}", lzma_error_text(r)));
+    std::unique_ptr<lzma_stream, void (*)(lzma_stream *)> guard(&strm, lzma_end);
+
+    std::string out;
+    uint8_t buf[65536];
+    strm.next_in = compressed.data();
+    strm.avail_in = compressed.size();
+    for (;;) {
+        strm.next_out = buf;
+        strm.avail_out = sizeof buf;
+        r = lzma_code(&strm, LZMA_FINISH);
+        out.append(reinterpret_cast<const char *>(buf), sizeof buf - strm.avail_out);
+        if (out.size() > MAX_DECOMPRESSED_DEFINITION)
+            throw std::runtime_error(format("the keyboard's definition decompresses to more than {} bytes",
+                                            MAX_DECOMPRESSED_DEFINITION));
+        if (r == LZMA_STREAM_END)
+            return out;
+        if (r != LZMA_OK)
+            throw std::runtime_error(
+                format("the keyboard's definition does not decompress: {}", lzma_error_text(r)));
+    }
+}
+
+Json parse_definition(const std::string &text)
+{
+    try {
+        return Json::parse(text);
+    } catch (const Json::exception &e) {
+        throw std::runtime_error(format("the keyboard's definition is not valid JSON: {}", e.what()));
+    }
+}
+
+void Keyboard::set_default_unlock_hook(UnlockHook hook)
+{
+    std::lock_guard<std::mutex> lock(g_hook_mutex);
+    g_default_unlock_hook = std::move(hook);
+}
+
+Keyboard::Keyboard(HidDevice *d, UsbSend send_fn)
+{
+    dev = d;
+    usb_send = std::move(send_fn);
+    std::lock_guard<std::mutex> lock(g_hook_mutex);
+    unlock_hook = g_default_unlock_hook;
+}
+
+void Keyboard::reload(const Json *sideload_json)
+{
+    rowcol.clear();
+    encoderpos.clear();
+    layout.clear();
+    encoder_layout.clear();
+    reload_layout(sideload_json);
+    reload_layers();
+    recreate_keyboard_keycodes(keycode_info());
+    reload_keymap();
+}
+
+KeycodeKeyboardInfo Keyboard::keycode_info() const
+{
+    KeycodeKeyboardInfo info;
+    info.nolt_protocol = static_cast<int>(nolt_protocol); // checked to be -1 to 6 by loading
+    info.layers = layers;
+    info.macro_count = macro_count;
+    info.custom_keycodes = custom_keycodes;
+    info.midi = midi;
+    return info;
+}
+
+void Keyboard::reload_via_protocol()
+{
+    Bytes reply = send({CMD_VIA_GET_PROTOCOL_VERSION});
+    via_protocol = static_cast<int>(get_be(reply, 1, 2));
+}
+
+void Keyboard::reload_layers()
+{
+    Bytes reply = send({CMD_VIA_GET_LAYER_COUNT});
+    layers = reply.size() > 1 ? reply[1] : 0;
+}
+
+void Keyboard::check_protocol_version()
+{
+    auto in = [](const auto &list, int64_t v) {
+        return std::find(list.begin(), list.end(), v) != list.end();
+    };
+    if (!in(SUPPORTED_VIA_PROTOCOL, via_protocol) || !in(SUPPORTED_NOLT_PROTOCOL, nolt_protocol))
+        throw ProtocolError(via_protocol, nolt_protocol);
+}
+
+Bytes Keyboard::fetch_definition()
+{
+    Bytes reply = send({CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_SIZE});
+    const uint32_t size = static_cast<uint32_t>(get_le(reply, 0, 4));
+    if (size > MAX_COMPRESSED_DEFINITION)
+        throw std::runtime_error(
+            format("the keyboard reports a definition of {} bytes, more than the {} allowed", size,
+                   MAX_COMPRESSED_DEFINITION));
+    Bytes data;
+    data.reserve(size);
+    int64_t left = size;
+    for (uint32_t block = 0; left > 0; ++block, left -= 32) {
+        Bytes req{CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_DEFINITION};
+        put_le32(req, block);
+        Bytes part = send(req);
+        part.resize(32, 0);
+        data.insert(data.end(), part.begin(), part.begin() + std::min<int64_t>(32, left));
+    }
+    return data;
+}
+
+void Keyboard::reload_layout(const Json *sideload_json)
+{
+    reload_via_protocol();
+    Json def;
+    if (sideload_json) {
+        sideload = true;
+        def = *sideload_json;
+    } else {
+        sideload = false;
+        Bytes reply = send({CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_KEYBOARD_ID});
+        nolt_protocol = static_cast<int64_t>(get_le(reply, 0, 4));
+        keyboard_id = get_le(reply, 4, 8);
+        def = parse_definition(decompress_definition(fetch_definition()));
+    }
+    check_protocol_version();
+    apply_definition(def);
+}
+
+void Keyboard::apply_definition(const Json &def)
+{
+    if (!def.is_object())
+        throw std::runtime_error("the keyboard definition is not a JSON object");
+    auto matrix = def.find("matrix");
+    if (matrix == def.end() || !matrix->is_object())
+        throw std::runtime_error("the keyboard definition lacks \"matrix\"");
+    const Json &keymap = keymap_of(def);
+    const int new_rows = matrix_size(*matrix, "rows");
+    const int new_cols = matrix_size(*matrix, "cols");
+
+    definition = def;
+    if (auto n = def.find("nolt"); n != def.end() && n->is_object()) {
+        kasu = n->value("kasu", false);
+        auto m = n->find("midi");
+        midi = m != n->end() && m->is_string() ? std::optional<std::string>(m->get<std::string>())
+                                               : std::nullopt;
+    }
+    const Json &layouts = def["layouts"];
+    auto labels = layouts.find("labels");
+    layout_labels = labels != layouts.end() ? std::optional<Json>(*labels) : std::nullopt;
+    rows = new_rows;
+    cols = new_cols;
+    auto ck = def.find("customKeycodes");
+    custom_keycodes = ck != def.end() ? std::optional<Json>(*ck) : std::nullopt;
+
+    kle::Keyboard parsed = kle::Serial::deserialize(keymap);
+    keys.clear();
+    encoders.clear();
+    std::set<std::pair<int, int>> seen_rowcol;
+    std::set<int> seen_encoder;
+    for (kle::Key &key : parsed.keys) {
+        key.row = key.col = key.encoder_idx = key.encoder_dir = std::nullopt;
+        const std::string slot0 = key.label(0);
+        bool is_encoder = key.label(4) == "e";
+        bool is_matrix =
+            !is_encoder && (key.decal || (!slot0.empty() && slot0.find(',') != std::string::npos));
+        if (is_encoder) {
+            auto [idx, dir] = parse_pair(slot0);
+            // The index travels as one byte and the direction is 0 or 1.
+            if (idx < 0 || idx > 255 || dir < 0 || dir > 1)
+                throw std::runtime_error(format(
+                    "invalid encoder label \"{}\": expected an index from 0 to 255 and a direction 0 or 1",
+                    slot0));
+            key.encoder_idx = idx;
+            key.encoder_dir = dir;
+            if (seen_encoder.insert(idx).second)
+                encoderpos.push_back(idx);
+            encoder_count = std::max(encoder_count, idx + 1);
+        } else if (is_matrix) {
+            std::pair<int, int> pos{0, 0};
+            if (!slot0.empty() && slot0.find(',') != std::string::npos)
+                pos = parse_pair(slot0);
+            key.row = pos.first;
+            key.col = pos.second;
+            if (seen_rowcol.insert(pos).second)
+                rowcol.push_back(pos);
+        }
+        key.layout_index = key.layout_option = -1;
+        const std::string slot8 = key.label(8);
+        if (!slot8.empty())
+            std::tie(key.layout_index, key.layout_option) = parse_pair(slot8);
+        if (is_encoder)
+            encoders.push_back(key);
+        else if (is_matrix)
+            keys.push_back(key);
+    }
+}
+
+void Keyboard::reload_keymap()
+{
+    if (layers > 0) {
+        for (const auto &[row, col] : rowcol)
+            if (row < 0 || row >= rows || col < 0 || col >= cols)
+                throw std::runtime_error(
+                    format("malformed nolt.json, key references {},{} but matrix declares rows={} cols={}",
+                           row, col, rows, cols));
+    }
+    const uint64_t layer_bytes = static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols) * 2;
+    if (layers > 0 && layer_bytes > 0x10000)
+        throw std::runtime_error(
+            format("a keymap of {} rows and {} columns is larger than the keyboard can address", rows, cols));
+    const Bytes buf = read_buffer(CMD_VIA_KEYMAP_GET_BUFFER, static_cast<size_t>(layer_bytes) * layers);
+
+    for (int layer = 0; layer < layers; ++layer) {
+        for (const auto &[row, col] : rowcol) {
+            size_t offset = static_cast<size_t>(layer) * layer_bytes + static_cast<size_t>(row) * cols * 2 +
+                            static_cast<size_t>(col) * 2;
+            layout[{layer, row, col}] = Keycode::serialize(static_cast<KeycodeValue>(get_be(buf, offset, 2)));
+        }
+    }
+    for (int layer = 0; layer < layers; ++layer) {
+        for (int idx : encoderpos) {
+            Bytes reply = send({CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_ENCODER, static_cast<uint8_t>(layer),
+                                static_cast<uint8_t>(idx)});
+            encoder_layout[{layer, idx, 0}] =
+                Keycode::serialize(static_cast<KeycodeValue>(get_be(reply, 0, 2)));
+            encoder_layout[{layer, idx, 1}] =
+                Keycode::serialize(static_cast<KeycodeValue>(get_be(reply, 2, 2)));
+        }
+    }
+    if (layout_labels && !layout_labels->empty()) {
+        Bytes reply = send({CMD_VIA_GET_KEYBOARD_VALUE, VIA_LAYOUT_OPTIONS});
+        layout_options = static_cast<int64_t>(get_be(reply, 2, 4));
+    }
+}
+
+void Keyboard::set_key(int layer, int row, int col, const std::string &code)
+{
+    auto it = layout.find({layer, row, col});
+    if (it == layout.end())
+        throw std::runtime_error(format("no key at layer {}, row {}, column {}", layer, row, col));
+    if (it->second == code)
+        return;
+    if (code == RESET_KEYCODE && unlock_hook)
+        unlock_hook(*this);
+    Bytes req{CMD_VIA_SET_KEYCODE, static_cast<uint8_t>(layer), static_cast<uint8_t>(row),
+              static_cast<uint8_t>(col)};
+    put_be16(req, Keycode::deserialize(code));
+    send(req);
+    // Looked up again: the unlock may have reloaded the keyboard.
+    layout[{layer, row, col}] = code;
+}
+
+void Keyboard::set_encoder(int layer, int index, int direction, const std::string &code)
+{
+    auto it = encoder_layout.find({layer, index, direction});
+    if (it == encoder_layout.end())
+        throw std::runtime_error(
+            format("no encoder at layer {}, index {}, direction {}", layer, index, direction));
+    if (it->second == code)
+        return;
+    if (code == RESET_KEYCODE && unlock_hook)
+        unlock_hook(*this);
+    Bytes req{CMD_VIA_NOLT_PREFIX, CMD_NOLT_SET_ENCODER, static_cast<uint8_t>(layer),
+              static_cast<uint8_t>(index), static_cast<uint8_t>(direction)};
+    put_be16(req, Keycode::deserialize(code));
+    send(req);
+    encoder_layout[{layer, index, direction}] = code;
+}
+
+void Keyboard::set_layout_options(uint32_t options)
+{
+    if (layout_options == -1 || layout_options == static_cast<int64_t>(options))
+        return;
+    Bytes req{CMD_VIA_SET_KEYBOARD_VALUE, VIA_LAYOUT_OPTIONS};
+    put_be32(req, options);
+    send(req);
+    // Stored once sent, so that a failed write can be repeated.
+    layout_options = options;
+}
+
+void Keyboard::reset()
+{
+    // The keyboard jumps to its bootloader at once and usually leaves without a
+    // reply; that is the expected outcome, not a failure.
+    try {
+        send({CMD_VIA_JUMP_TO_BOOTLOADER}, 1);
+    } catch (const std::exception &e) {
+        log::info(format("reset: no reply from the keyboard ({})", e.what()));
+    }
+    if (dev)
+        dev->close();
+    dev = nullptr;
+}
+
+Bytes Keyboard::get_uid()
+{
+    Bytes reply = send({CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_KEYBOARD_ID});
+    reply.resize(12, 0);
+    return Bytes(reply.begin() + 4, reply.begin() + 12);
+}
+
+void install_protocol()
+{
+    // The keyboard is attached before it loads, so that a keyboard that fails
+    // to load (an unsupported protocol) stays available as far as it got.
+    set_keyboard_loader([](NoltKeyboard &device, const Json *override_json) {
+        auto kb = std::make_shared<Keyboard>(device.dev.get());
+        device.keyboard = kb;
+        kb->reload(override_json);
+        return kb;
+    });
+}
+
+} // namespace nolt

@@ -1,0 +1,108 @@
+// Keyboard: the in-memory image of one opened keyboard and the only way to
+// change it. Loading reads the definition, layers, keymap, encoders and layout
+// options; every set operation sends nothing when the value is unchanged.
+#pragma once
+
+#include "core/keycodes/keycode.h"
+#include "core/kle/kle_serial.h"
+#include "core/protocol/base_protocol.h"
+#include "core/types.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace nolt
+{
+
+// The keyboard speaks a protocol version this program does not support.
+class ProtocolError : public std::runtime_error
+{
+  public:
+    ProtocolError(int64_t via_protocol, int64_t nolt_protocol);
+    int64_t via_protocol, nolt_protocol;
+};
+
+// Limits far above any real definition, so that a device reporting an absurd
+// size cannot make the program fetch for hours or allocate gigabytes.
+constexpr uint32_t MAX_COMPRESSED_DEFINITION = 2u << 20;  // bytes read from the keyboard
+constexpr size_t MAX_DECOMPRESSED_DEFINITION = 16u << 20; // bytes of JSON text
+
+// Decompresses a definition in the xz or the LZMA-alone container (detected
+// from the data); fails on corrupt, truncated or oversized data.
+std::string decompress_definition(const Bytes &compressed);
+
+// Parses definition text; the error names what is wrong.
+Json parse_definition(const std::string &text);
+
+class Keyboard;
+// Called before "QK_BOOT" is written, to make sure the keyboard is unlocked; it
+// throws to stop the write. The GUI installs the unlock dialog here.
+using UnlockHook = std::function<void(Keyboard &)>;
+
+class Keyboard : public BaseProtocol
+{
+  public:
+    using Position = std::tuple<int, int, int>; // (layer, row, column) or (layer, encoder, direction)
+
+    explicit Keyboard(HidDevice *dev, UsbSend usb_send = default_usb_send);
+
+    // Loads everything; sideload_json is a definition to use instead of the keyboard's own.
+    virtual void reload(const Json *sideload_json = nullptr);
+    virtual void reload_layers();
+    virtual void reload_via_protocol();
+    void check_protocol_version();
+    virtual void reload_layout(const Json *sideload_json = nullptr);
+    virtual void reload_keymap();
+
+    virtual void set_key(int layer, int row, int col, const std::string &code);
+    virtual void set_encoder(int layer, int index, int direction, const std::string &code);
+    virtual void set_layout_options(uint32_t options);
+    // Reboots the keyboard into its bootloader and closes the handle.
+    virtual void reset();
+    // The 8 UID bytes exactly as the reply carries them.
+    virtual Bytes get_uid();
+
+    // What the keycode registry needs to rebuild this keyboard's keycodes.
+    virtual KeycodeKeyboardInfo keycode_info() const;
+
+    // The unlock hook of new keyboards (process-wide; the GUI sets it once).
+    static void set_default_unlock_hook(UnlockHook hook);
+    UnlockHook unlock_hook;
+
+    Json definition;                     // null until loaded
+    bool sideload = false;               // the definition was handed in
+    int via_protocol = -1;               // -1 when not read
+    std::optional<uint64_t> keyboard_id; // none (-1 in files) when not read
+    int rows = 0, cols = 0, layers = 0;
+    std::vector<kle::Key> keys;              // matrix keys, in definition order
+    std::vector<kle::Key> encoders;          // encoder arrows, in definition order
+    std::vector<std::pair<int, int>> rowcol; // matrix positions in order of first appearance
+    std::vector<int> encoderpos;             // encoder indices in order of first appearance
+    int encoder_count = 0;                   // one more than the highest index seen; only grows
+    std::map<Position, std::string> layout;  // keycode strings
+    std::map<Position, std::string> encoder_layout;
+    std::optional<Json> layout_labels;
+    int64_t layout_options = -1; // -1: no layout options
+    bool kasu = false;
+    std::optional<Json> custom_keycodes;
+    std::optional<std::string> midi;
+
+  protected:
+    // The compressed definition as the keyboard serves it, size-checked.
+    Bytes fetch_definition();
+    // Reads the definition's members and annotates the keys of its layout.
+    void apply_definition(const Json &def);
+};
+
+// Installs the loaders through which the device objects create and load their
+// Keyboard. Called once by each entry point.
+void install_protocol();
+
+} // namespace nolt
