@@ -1,1 +1,54 @@
-int main() { return 0; }
+// The configurator's entry point: creates the application and the one main
+// window, runs the event loop, and shows a start-up failure box when that fails.
+#include "core/sim/sim_backend.h"
+#include "gui/app_context.h"
+#include "gui/application.h"
+#include "gui/main_window.h"
+
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+namespace
+{
+
+void show_startup_failure(int &argc, char **argv, const QString &message)
+{
+    try {
+        std::unique_ptr<QApplication> own;
+        if (!QApplication::instance())
+            own = std::make_unique<QApplication>(argc, argv);
+        QMessageBox::critical(nullptr, QString::fromUtf8("Nolt 汉化版启动失败"), message);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n%s\n", message.toUtf8().constData(), e.what());
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QString failure;
+    try {
+        nolt::Application app(argc, argv);
+        const QString base = QCoreApplication::applicationDirPath();
+        const QString icon = base + QStringLiteral("/Icon.ico");
+        if (QFileInfo::exists(icon))
+            app.setWindowIcon(QIcon(icon));
+        nolt::sim::install_from_environment();
+        nolt::ApplicationContext ctx(base);
+        nolt::MainWindow window(ctx);
+        window.show();
+        return app.exec();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    std::fprintf(stderr, "start-up failed: %s\n", failure.toUtf8().constData());
+    show_startup_failure(argc, argv, failure);
+    return 1;
+}

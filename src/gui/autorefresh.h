@@ -1,0 +1,95 @@
+// Keeps the device list current: a background thread enumerates the HID
+// interfaces about once a second and reports each changed list to the GUI
+// thread; the GUI side opens the device the user selects.
+#pragma once
+
+#include "core/device/nolt_device.h"
+#include "core/types.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QThread>
+#include <QWaitCondition>
+#include <memory>
+#include <optional>
+
+Q_DECLARE_METATYPE(nolt::DeviceList)
+
+namespace nolt
+{
+
+class AutorefreshThread : public QThread
+{
+    Q_OBJECT
+  public:
+    explicit AutorefreshThread(QObject *parent = nullptr);
+    ~AutorefreshThread() override;
+
+    void lock();
+    void unlock();
+    // One pass now, on the calling thread.
+    void update(bool quiet = true, bool hard = false);
+    // JSON text; invalid text throws before anything changes.
+    void load_dummy(const QByteArray &data);
+    void load_via_stack(const QByteArray &data);
+    void set_device(std::shared_ptr<NoltDevice> device);
+
+    // Ends the periodic passes and waits for the thread (program exit).
+    void stop();
+
+    // Copies of the guarded fields, for the GUI side and for tests.
+    std::optional<Json> sideload_json() const;
+    Json via_stack_json() const;
+    bool is_locked() const;
+
+  signals:
+    void devices_updated(nolt::DeviceList devices, bool changed);
+
+  protected:
+    void run() override;
+
+  private:
+    mutable QRecursiveMutex mutex_;
+    std::shared_ptr<NoltDevice> current_device_;
+    DeviceList devices_;
+    bool locked_ = false;
+    std::optional<Json> sideload_json_;
+    int sideload_vid_ = -1;
+    int sideload_pid_ = -1;
+    bool fake_consumed_ = false;
+    Json via_stack_json_;
+
+    QMutex stop_mutex_;
+    QWaitCondition stop_cond_;
+    bool stopping_ = false;
+};
+
+class Autorefresh : public QObject
+{
+    Q_OBJECT
+  public:
+    // start_thread false leaves passes to explicit update() calls (tests).
+    explicit Autorefresh(bool start_thread = true, QObject *parent = nullptr);
+    ~Autorefresh() override;
+
+    void _lock() { thread->lock(); }
+    void _unlock() { thread->unlock(); }
+    void update(bool quiet = true, bool hard = false) { thread->update(quiet, hard); }
+    void load_dummy(const QByteArray &data) { thread->load_dummy(data); }
+    void load_via_stack(const QByteArray &data) { thread->load_via_stack(data); }
+    // Closes the current device and opens devices[idx] (none for -1).
+    void select_device(int idx);
+
+    DeviceList devices;
+    std::shared_ptr<NoltDevice> current_device;
+    AutorefreshThread *thread;
+
+  signals:
+    void devices_updated(nolt::DeviceList devices, bool changed);
+
+  private slots:
+    void on_devices_updated(nolt::DeviceList devices, bool changed);
+};
+
+} // namespace nolt

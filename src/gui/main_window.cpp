@@ -1,0 +1,279 @@
+#include "gui/main_window.h"
+
+#include "core/log.h"
+#include "gui/autorefresh.h"
+#include "gui/constants.h"
+#include "gui/editor/basic_editor.h"
+#include "gui/i18n.h"
+#include "gui/links.h"
+#include "gui/themes.h"
+#include "gui/widgets/editor_container.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace nolt
+{
+
+bool window_fits(const QRect &desktop, const QPoint &pos, const QSize &size)
+{
+    return desktop.contains(QRect(pos, size));
+}
+
+MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread, QWidget *parent)
+    : QMainWindow(parent), appctx(ctx), settings(QStringLiteral("Nolt"), QStringLiteral("Nolt"))
+{
+    setWindowTitle(QString::fromUtf8(APP_TITLE));
+    restore_geometry();
+    Theme::set_theme(settings.value(QStringLiteral("theme"), QStringLiteral("Dark")).toString());
+
+    combobox_devices = new QComboBox();
+    combobox_devices->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(combobox_devices, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &MainWindow::on_device_selected);
+    btn_refresh_devices = new QToolButton();
+    btn_refresh_devices->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btn_refresh_devices->setText(nolt::tr("MainWindow", "Refresh"));
+    connect(btn_refresh_devices, &QToolButton::clicked, this, &MainWindow::on_click_refresh);
+    auto *top = new QHBoxLayout();
+    top->addWidget(combobox_devices);
+    top->addWidget(btn_refresh_devices);
+
+    // The editors of the tab table join here as they are built, in tab order.
+    editors = {};
+
+    tabs = new QTabWidget();
+    connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::on_tab_changed);
+    tray_keycodes = new QWidget(); // the shared keycode tray's slot
+    refresh_tabs();
+
+    build_no_device_page();
+
+    auto *central = new QWidget();
+    auto *layout = new QVBoxLayout(central);
+    layout->addLayout(top);
+    layout->addWidget(tabs, 1);
+    layout->addWidget(no_device_page, 1);
+    layout->addWidget(tray_keycodes, 1);
+    tray_keycodes->hide();
+    tabs->hide();
+    setCentralWidget(central);
+
+    autorefresh = new Autorefresh(start_refresh_thread, this);
+    connect(autorefresh, &Autorefresh::devices_updated, this, &MainWindow::on_devices_updated);
+
+    load_cached_via_stack();
+    on_click_refresh();
+}
+
+MainWindow::~MainWindow()
+{
+    // Stop the refresh thread before the widgets its signals reach go away.
+    autorefresh->thread->stop();
+}
+
+void MainWindow::restore_geometry()
+{
+    QSize size = settings.value(QStringLiteral("size"), QSize(WINDOW_WIDTH, WINDOW_HEIGHT)).toSize();
+    if (!size.isValid())
+        size = QSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    resize(size);
+    const QVariant pos = settings.value(QStringLiteral("pos"));
+    if (pos.isValid()) {
+        QRect desktop;
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            desktop = screen->virtualGeometry();
+        if (window_fits(desktop, pos.toPoint(), size))
+            move(pos.toPoint());
+    }
+    if (settings.value(QStringLiteral("maximized"), false).toBool())
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::build_no_device_page()
+{
+    QString text;
+    const QString logo = appctx.get_resource(QStringLiteral("lumo.png"));
+    if (QFileInfo::exists(logo)) {
+        QString path = QFileInfo(logo).absoluteFilePath();
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        text += QStringLiteral("<img src=\"file:///%1\" width=\"200\" height=\"200\"><br><br>").arg(path);
+    }
+    text += nolt::tr("MainWindow",
+                     QStringLiteral("No device detected. Please connect a keyboard that supports the Nolt "
+                                    "firmware.<br><br>No keyboard? Buy one! <a href=\"") +
+                         links::shop_url() + QStringLiteral("\">Click to buy</a>."));
+
+    no_device_page = new QWidget();
+    lbl_no_devices = new QLabel(text);
+    lbl_no_devices->setTextFormat(Qt::RichText);
+    lbl_no_devices->setAlignment(Qt::AlignCenter);
+    lbl_no_devices->setOpenExternalLinks(true);
+    btn_experience_virtual = new QToolButton();
+    btn_experience_virtual->setText(QString::fromUtf8("体验虚拟键盘"));
+    btn_experience_virtual->setCursor(Qt::PointingHandCursor);
+    connect(btn_experience_virtual, &QToolButton::clicked, this, &MainWindow::on_experience_virtual);
+
+    auto *v = new QVBoxLayout(no_device_page);
+    v->addStretch();
+    v->addWidget(lbl_no_devices, 0, Qt::AlignHCenter);
+    v->addStretch();
+    v->addWidget(btn_experience_virtual, 0, Qt::AlignRight);
+}
+
+void MainWindow::load_cached_via_stack()
+{
+    cache_path = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QDir().mkpath(cache_path);
+    QFile f(QDir(cache_path).filePath(QStringLiteral("via_keyboards.json")));
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return;
+    try {
+        autorefresh->load_via_stack(f.readAll());
+    } catch (const std::exception &e) {
+        log::warning(std::string("Failed to parse stored via_keyboards.json: ") + e.what());
+    }
+}
+
+std::shared_ptr<NoltDevice> MainWindow::current_device() const
+{
+    return autorefresh->current_device;
+}
+
+void MainWindow::on_click_refresh()
+{
+    autorefresh->update(false, true);
+}
+
+void MainWindow::on_devices_updated(nolt::DeviceList devices, bool hard_refresh)
+{
+    {
+        QSignalBlocker blocker(combobox_devices);
+        combobox_devices->clear();
+        const auto current = current_device();
+        for (const auto &d : devices) {
+            combobox_devices->addItem(QString::fromStdString(d->title()));
+            if (current && d->desc.path == current->desc.path)
+                combobox_devices->setCurrentIndex(combobox_devices->count() - 1);
+        }
+    }
+    const bool any = !devices.empty();
+    no_device_page->setVisible(!any);
+    tabs->setVisible(any);
+    if (hard_refresh)
+        on_device_selected();
+}
+
+void MainWindow::on_device_selected()
+{
+    autorefresh->select_device(combobox_devices->currentIndex());
+    // The keyboard's protocol check and UID warning join here with keyboard loading.
+    rebuild();
+    refresh_tabs();
+}
+
+void MainWindow::rebuild()
+{
+    // Editors in rebuild order, which differs from the tab order.
+    static const char *const order[] = {"Layout",       "Keymap",        "Firmware updater", "Macros",
+                                        "Tap Dance",    "Combos",        "Key Overrides",    "Alt Repeat Key",
+                                        "QMK Settings", "Matrix tester", "Lighting"};
+    const auto device = current_device();
+    for (const char *label : order)
+        for (const TabRow &row : editors)
+            if (QString::fromLatin1(row.label) == QLatin1String(label))
+                row.editor->rebuild(device);
+}
+
+void MainWindow::refresh_tabs()
+{
+    const std::vector<EditorContainer *> old_pages = pages_;
+    pages_.clear();
+    {
+        QSignalBlocker blocker(tabs);
+        tabs->clear();
+    }
+    on_tab_changed(-1);
+    {
+        QSignalBlocker blocker(tabs);
+        for (const TabRow &row : editors) {
+            if (!row.editor->valid())
+                continue;
+            auto *page = new EditorContainer(row.editor);
+            pages_.push_back(page);
+            tabs->addTab(page, nolt::tr("MainWindow", row.label));
+        }
+        if (tabs->count() > 0)
+            tabs->setCurrentIndex(0);
+    }
+    // The old pages hold no editor any more: the editors moved to the new pages.
+    for (EditorContainer *p : old_pages)
+        p->deleteLater();
+    on_tab_changed(tabs->currentIndex());
+}
+
+void MainWindow::on_tab_changed(int index)
+{
+    // The keycode tray closes whenever the tab changes.
+    tray_keycodes->hide();
+    auto *page = index >= 0 ? qobject_cast<EditorContainer *>(tabs->widget(index)) : nullptr;
+    if (current_tab)
+        current_tab->editor->deactivate();
+    if (page)
+        page->editor->activate();
+    current_tab = page;
+}
+
+void MainWindow::on_experience_virtual()
+{
+    QFile f(appctx.get_resource(QStringLiteral("ostra_nolt_keyboard.json")));
+    if (!f.open(QIODevice::ReadOnly)) {
+        log::warning("on_experience_virtual: 内置 40% 配列资源缺失");
+        return;
+    }
+    autorefresh->load_dummy(f.readAll());
+}
+
+void MainWindow::lock_ui()
+{
+    if (++ui_lock_count == 1) {
+        autorefresh->_lock();
+        tabs->setEnabled(false);
+        combobox_devices->setEnabled(false);
+        btn_refresh_devices->setEnabled(false);
+    }
+}
+
+void MainWindow::unlock_ui()
+{
+    if (ui_lock_count == 0)
+        return;
+    if (--ui_lock_count == 0) {
+        autorefresh->_unlock();
+        tabs->setEnabled(true);
+        combobox_devices->setEnabled(true);
+        btn_refresh_devices->setEnabled(true);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    settings.setValue(QStringLiteral("size"), size());
+    settings.setValue(QStringLiteral("pos"), pos());
+    settings.setValue(QStringLiteral("maximized"), isMaximized());
+    event->accept();
+}
+
+} // namespace nolt

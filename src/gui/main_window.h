@@ -1,0 +1,84 @@
+// The main window: device chooser and refresh button on top, one tab per
+// editor that applies to the selected device, the no-device page, and the
+// shared keycode tray at the bottom.
+#pragma once
+
+#include "core/device/nolt_device.h"
+#include "gui/app_context.h"
+
+#include <QMainWindow>
+#include <QSettings>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+namespace nolt
+{
+
+class Autorefresh;
+class BasicEditor;
+class EditorContainer;
+
+// Whether a window of `size` placed at `pos` lies wholly inside `desktop`.
+bool window_fits(const QRect &desktop, const QPoint &pos, const QSize &size);
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+  public:
+    // start_refresh_thread false leaves device passes to explicit requests (tests).
+    explicit MainWindow(const ApplicationContext &appctx, bool start_refresh_thread = true,
+                        QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    void lock_ui();
+    void unlock_ui();
+    void rebuild();
+    void refresh_tabs();
+
+    // One row of the tab table: the label (shown translated) and its editor.
+    struct TabRow {
+        const char *label;
+        BasicEditor *editor;
+    };
+
+    ApplicationContext appctx;
+    QSettings settings;
+    int ui_lock_count = 0;
+    QComboBox *combobox_devices;
+    QToolButton *btn_refresh_devices;
+    std::vector<TabRow> editors;
+    QTabWidget *tabs;
+    EditorContainer *current_tab = nullptr;
+    QWidget *tray_keycodes;
+    QWidget *no_device_page;
+    QLabel *lbl_no_devices;
+    QToolButton *btn_experience_virtual;
+    Autorefresh *autorefresh;
+    QString cache_path;
+
+  public slots:
+    void on_click_refresh();
+    void on_devices_updated(nolt::DeviceList devices, bool hard_refresh);
+    void on_device_selected();
+    void on_tab_changed(int index);
+    void on_experience_virtual();
+
+  protected:
+    void closeEvent(QCloseEvent *event) override;
+
+  private:
+    std::shared_ptr<NoltDevice> current_device() const;
+    void restore_geometry();
+    void build_no_device_page();
+    void load_cached_via_stack();
+    std::vector<EditorContainer *> pages_;
+};
+
+} // namespace nolt

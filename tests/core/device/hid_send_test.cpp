@@ -1,0 +1,121 @@
+#include "core/clock.h"
+#include "core/device/util.h"
+#include "fake_hid.h"
+
+#include <gtest/gtest.h>
+
+using namespace nolt;
+using namespace nolt::test;
+
+namespace
+{
+
+struct SleepLog {
+    std::vector<int> sleeps;
+    clock::ScopedSleeper guard{[this](int ms) { sleeps.push_back(ms); }};
+};
+
+std::string error_of(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const std::runtime_error &e) {
+        return e.what();
+    }
+    return "";
+}
+
+} // namespace
+
+TEST(HidSend, FramingPadsToThirtyTwoBytesAfterReportIdZero)
+{
+    struct Case {
+        size_t len;
+    } cases[] = {{0}, {1}, {31}, {32}};
+    for (auto c : cases) {
+        auto script = std::make_shared<FakeScript>();
+        script->replies.push_back(Bytes(32, 0xAA));
+        FakeHandle h(script);
+        Bytes msg(c.len);
+        for (size_t i = 0; i < c.len; ++i)
+            msg[i] = static_cast<uint8_t>(i + 1);
+        Bytes reply = hid_send(h, msg, 1);
+        ASSERT_EQ(script->written.size(), 1u);
+        const Bytes &w = script->written[0];
+        ASSERT_EQ(w.size(), 33u) << c.len;
+        EXPECT_EQ(w[0], 0);
+        for (size_t i = 0; i < 32; ++i)
+            EXPECT_EQ(w[i + 1], i < c.len ? i + 1 : 0) << "len " << c.len << " byte " << i;
+        EXPECT_EQ(reply, Bytes(32, 0xAA));
+        EXPECT_EQ(script->read_timeouts, std::vector<int>{500});
+    }
+}
+
+TEST(HidSend, RefusesMessagesOverThirtyTwoBytes)
+{
+    auto script = std::make_shared<FakeScript>();
+    FakeHandle h(script);
+    EXPECT_EQ(error_of([&] { hid_send(h, Bytes(33), 20); }), "message must be less than 32 bytes");
+    EXPECT_TRUE(script->written.empty());
+}
+
+TEST(HidSend, FailedAttemptsAreRetriedFiveHundredMillisecondsApart)
+{
+    // Each failure kind costs one attempt; the reply on the fourth attempt is returned.
+    SleepLog clock;
+    auto script = std::make_shared<FakeScript>();
+    script->write_results = {32, 33, 33, 33}; // a short write, then full ones
+    script->write_throws = {false, true, false, false};
+    script->replies = {Bytes{}, Bytes{7}}; // nothing on the third, a reply on the fourth
+    FakeHandle h(script);
+    // attempt 1: short write; 2: write throws; 3: read times out; 4: reply
+    EXPECT_EQ(hid_send(h, {1}, 20), Bytes{7});
+    EXPECT_EQ(script->written.size(), 4u);
+    EXPECT_EQ(clock.sleeps, (std::vector<int>{500, 500, 500}));
+}
+
+TEST(HidSend, GivesUpAfterAllAttempts)
+{
+    SleepLog clock;
+    auto script = std::make_shared<FakeScript>();
+    FakeHandle h(script);
+    EXPECT_EQ(error_of([&] { hid_send(h, {1}, 20); }), "failed to communicate with the device");
+    EXPECT_EQ(script->written.size(), 20u);
+    EXPECT_EQ(clock.sleeps, std::vector<int>(19, 500));
+}
+
+TEST(HidSend, SingleAttemptNeverSleeps)
+{
+    SleepLog clock;
+    auto script = std::make_shared<FakeScript>();
+    FakeHandle h(script);
+    EXPECT_THROW(hid_send(h, {1}), std::runtime_error);
+    EXPECT_TRUE(clock.sleeps.empty());
+}
+
+TEST(Util, ChunksAndKasuPadding)
+{
+    Bytes data(70);
+    auto c = chunks(data, 32);
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[2].size(), 6u);
+    EXPECT_TRUE(chunks({}, 32).empty());
+
+    EXPECT_EQ(pad_for_kasu({'Q', 'Z', 1}).size(), 64u);
+    EXPECT_EQ(pad_for_kasu(Bytes(64, 1)), Bytes(64, 1));
+    EXPECT_EQ(error_of([] { pad_for_kasu(Bytes(65)); }), "kasu message too long");
+}
+
+TEST(Util, ExampleUids)
+{
+    struct Case {
+        uint64_t uid;
+        bool example;
+    } cases[] = {
+        {0xD4A36200603E3007ULL, true},  {0xBED2D31EC59A0BD8ULL, true},  {0x00A6867BDFD3B00FULL, true},
+        {0xFFA6867BDFD3B00FULL, true}, // only the low 56 bits count
+        {0xA6867BDFD3B00F00ULL, false}, {0x1122334455667788ULL, false}, {~0ULL, false}, // no UID (-1)
+    };
+    for (auto c : cases)
+        EXPECT_EQ(is_example_uid(c.uid), c.example) << std::hex << c.uid;
+}
