@@ -1,19 +1,67 @@
 #include "gui/links.h"
 
-#include <QSettings>
+#include "core/log.h"
 
-namespace nolt::links {
-namespace {
+#include <QSettings>
+#include <QUrl>
+
+namespace nolt::links
+{
+namespace
+{
+
+// The built-in addresses; a reseller overrides them in the preferences store.
+constexpr const char *DEFAULT_SHOP = "https://lumo-keys.example.com/shop";
+constexpr const char *DEFAULT_HOME = "https://lumo-keys.example.com/";
+constexpr const char *DEFAULT_SHOWCASE = "https://lumo-keys.example.com/showcase";
+constexpr const char *DEFAULT_DOWNLOAD = "https://lumo-keys.example.com/nolt/download";
+
 QString read(const char *key, const char *fallback)
 {
     QSettings s(QStringLiteral("Nolt"), QStringLiteral("Nolt"));
-    return s.value(QStringLiteral("links/") + key, QString::fromLatin1(fallback)).toString();
+    const QString name = QStringLiteral("links/") + QLatin1String(key);
+    if (!s.contains(name))
+        return QString::fromLatin1(fallback);
+    const QString stored = s.value(name).toString().trimmed();
+    if (is_web_address(stored))
+        return stored;
+    log::warning("Ignoring the stored address " + name.toStdString() + " = \"" + stored.toStdString() +
+                 "\": not an http or https address");
+    return QString::fromLatin1(fallback);
 }
+
 } // namespace
 
-QString shop_url() { return read("shop", "https://lumo-keys.example.com/shop"); }
-QString home_url() { return read("home", "https://lumo-keys.example.com/"); }
-QString showcase_url() { return read("showcase", "https://lumo-keys.example.com/showcase"); }
-QString download_url() { return read("download", "https://lumo-keys.example.com/nolt/download"); }
+bool is_web_address(const QString &text)
+{
+    // Quotes, angle brackets and blanks would end the href attribute or the tag
+    // the address is written into.
+    for (QChar c : text) {
+        if (c.isSpace() || c == QLatin1Char('"') || c == QLatin1Char('<') || c == QLatin1Char('>') ||
+            c == QLatin1Char('\''))
+            return false;
+    }
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
+           !url.host().isEmpty();
+}
+
+QString shop_url()
+{
+    return read("shop", DEFAULT_SHOP);
+}
+QString home_url()
+{
+    return read("home", DEFAULT_HOME);
+}
+QString showcase_url()
+{
+    return read("showcase", DEFAULT_SHOWCASE);
+}
+QString download_url()
+{
+    return read("download", DEFAULT_DOWNLOAD);
+}
 
 } // namespace nolt::links
