@@ -167,6 +167,13 @@ QPainterPath KeyWidget::calculate_extra_draw_path() const
     return QPainterPath();
 }
 
+EncoderWidget::EncoderWidget(const kle::Key &d, double scale_, double sx, double sy)
+    : KeyWidget(d, scale_, sx, sy)
+{
+    // The base constructor could only reach the key's own paths: compute the round ones now.
+    compute(scale_, sx, sy);
+}
+
 QPainterPath EncoderWidget::calculate_background_draw_path() const
 {
     QPainterPath path;

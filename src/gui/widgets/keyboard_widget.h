@@ -112,19 +112,18 @@ class KeyWidget
     QPolygonF mask_polygon;
 
   protected:
+    // Computes everything anew, the paths through the overridable operations.
+    void compute(double scale, double shift_x, double shift_y);
     // The top face inset of a rectangle given in unrounded pixels.
     QRectF foreground_rect(double rx, double ry, double rw, double rh) const;
     QRectF rounded_rect(double rx, double ry, double rw, double rh) const;
-
-  private:
-    void compute(double scale, double shift_x, double shift_y);
 };
 
 // A rotary encoder: a round cap with an arrow for its direction (0 down, 1 up).
 class EncoderWidget : public KeyWidget
 {
   public:
-    using KeyWidget::KeyWidget;
+    EncoderWidget(const kle::Key &desc, double scale, double shift_x = 0, double shift_y = 0);
 
     QPainterPath calculate_background_draw_path() const override;
     QPainterPath calculate_foreground_draw_path() const override;
