@@ -20,6 +20,7 @@ struct SimBackend::Device {
     size_t report_len = 32; // bytes after the report ID
     std::unique_ptr<Firmware> firmware;
     Faults faults;
+    bool leaving = false; // rebooting: gone once its last reply is read
 };
 
 class SimHandle : public HidDevice
@@ -51,6 +52,7 @@ class SimHandle : public HidDevice
     int write(const Bytes &data) override
     {
         std::lock_guard<std::mutex> lock(backend_->mutex_);
+        leave_if_rebooting();
         auto &d = live_device();
         if (data.empty())
             return -1;
@@ -71,8 +73,9 @@ class SimHandle : public HidDevice
         backend_->log_.push_back(std::move(ex));
         if (d.faults.vanish_after > 0 && --d.faults.vanish_after == 0)
             d.present = false;
+        // A rebooting keyboard still gets its reply out, then leaves the bus.
         if (d.firmware->take_disconnect())
-            backend_->reboot_to_bootloader(index_);
+            d.leaving = true;
         return static_cast<int>(data.size());
     }
 
@@ -84,6 +87,8 @@ class SimHandle : public HidDevice
             return {}; // a simulated device answers at once or never
         Bytes r = std::move(replies_.front());
         replies_.pop_front();
+        if (replies_.empty())
+            leave_if_rebooting();
         if (r.size() > length)
             r.resize(length);
         return r;
@@ -92,6 +97,15 @@ class SimHandle : public HidDevice
     void close() override { open_ = false; }
 
   private:
+    void leave_if_rebooting()
+    {
+        auto &d = *backend_->devices_[index_];
+        if (open_ && d.leaving) {
+            d.leaving = false;
+            backend_->reboot_to_bootloader(index_);
+        }
+    }
+
     SimBackend::Device &live_device()
     {
         if (!open_)
@@ -291,6 +305,7 @@ void SimBackend::reboot_to_bootloader(size_t keyboard)
     // the same UID and is not present yet takes its place.
     auto &kb = *devices_[keyboard];
     kb.present = false;
+    kb.leaving = false;
     const Json uid = kb.config.value("uid", Json());
     for (auto &d : devices_) {
         if (!d->bootloader || d->present || uid.is_null() || !d->config.contains("uid"))
