@@ -1,11 +1,19 @@
-// Entry point of every GUI test program: one QApplication on the offscreen platform.
-#include <QApplication>
+// Entry point of every GUI test program: one application object on the
+// offscreen platform, with preferences and caches in a throwaway folder so
+// tests never read or change the user's own.
+#include "gui/application.h"
+
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
+    QTemporaryDir home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    nolt::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
