@@ -1,0 +1,38 @@
+// A dialog for typing any keycode as an expression ("LT(2, KC_SPACE)"); it shows
+// the number the text stands for and returns it as a normalised keycode string.
+#pragma once
+
+#include <QDialog>
+#include <optional>
+#include <string>
+
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+
+namespace nolt
+{
+
+class AnyKeycodeDialog : public QDialog
+{
+    Q_OBJECT
+
+  public:
+    explicit AnyKeycodeDialog(const std::string &initial, QWidget *parent = nullptr);
+
+    // The keycode string to assign; empty while the text is no keycode.
+    const std::string &value() const { return value_; }
+
+    // Opens the dialog modally; the keycode string when the user pressed OK.
+    static std::optional<std::string> ask(const std::string &initial, QWidget *parent = nullptr);
+
+  private:
+    void on_text_changed(const QString &text);
+
+    QLineEdit *txt_entry_;
+    QLabel *lbl_computed_;
+    QDialogButtonBox *buttons_;
+    std::string value_;
+};
+
+} // namespace nolt
