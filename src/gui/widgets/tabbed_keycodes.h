@@ -1,0 +1,188 @@
+// The keycode palette: tabs of keycode buttons, the basic keys drawn as a real
+// keyboard, and the shared tray that serves the single-key editors.
+#pragma once
+
+#include "core/keycodes/keycode.h"
+#include "gui/keycode_display.h"
+#include "gui/widgets/flow_layout.h"
+#include "gui/widgets/square_button.h"
+
+#include <QGridLayout>
+#include <QScrollArea>
+#include <QString>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nolt
+{
+
+// Palette buttons are squares of this many font heights.
+constexpr double KEYCODE_BTN_RATIO = 3;
+
+// Which keycodes a tab set offers.
+using KeycodeFilter = bool (*)(const std::string &keycode);
+bool keycode_filter_any(const std::string &keycode);
+// Basic keycodes only (number below 255): what fits inside a wrapping keycode.
+bool keycode_filter_masked(const std::string &keycode);
+
+// A board of keycode buttons laid out like a keyboard, on a grid of quarter key units.
+class DisplayKeyboard : public QWidget
+{
+    Q_OBJECT
+  public:
+    // Reads a KLE row list whose legends name keycodes; throws std::runtime_error
+    // when a legend names no keycode.
+    explicit DisplayKeyboard(const char *board, QWidget *parent = nullptr);
+
+    void relabel_buttons();
+
+    std::vector<SquareButton *> buttons;
+
+  signals:
+    void keycode_changed(const QString &keycode);
+
+  private:
+    QGridLayout *grid;
+};
+
+// One way of showing a tab's keycodes: an optional board above a wrapping list of buttons.
+class AlternativeDisplay : public QWidget
+{
+    Q_OBJECT
+  public:
+    // A fixed list, taken once.
+    AlternativeDisplay(const char *board, KeycodeList keycodes,
+                       const std::vector<QString> &prefix_buttons = {}, QWidget *parent = nullptr);
+    // A registry list that a keyboard load refills; read again at every regeneration.
+    AlternativeDisplay(const char *board, const KeycodeList *live_keycodes,
+                       const std::vector<QString> &prefix_buttons = {}, QWidget *parent = nullptr);
+
+    void recreate_buttons(KeycodeFilter filter);
+    void relabel_buttons();
+    int required_width() const;
+    bool has_buttons() const { return !buttons.empty(); }
+
+    DisplayKeyboard *kb_display = nullptr;
+    KeycodeList keycodes;
+    const KeycodeList *live_keycodes = nullptr;
+    std::vector<SquareButton *> buttons;
+    FlowLayout *key_layout = nullptr;
+
+  signals:
+    void keycode_changed(const QString &keycode);
+
+  private:
+    void build(const char *board, const std::vector<QString> &prefix_buttons);
+};
+
+// A tab of the palette: the alternatives in order of preference, the first
+// that fits the width shown.
+class Tab : public QScrollArea
+{
+    Q_OBJECT
+  public:
+    struct Alternative {
+        const char *board = nullptr; // none: list only
+        KeycodeList keycodes;
+    };
+    Tab(QWidget *parent, const QString &label, const std::vector<Alternative> &alternatives,
+        const std::vector<QString> &prefix_buttons = {});
+
+    void recreate_buttons(KeycodeFilter filter);
+    void relabel_buttons();
+    bool has_buttons() const;
+    void select_alternative();
+
+    QString label; // untranslated title
+    std::vector<AlternativeDisplay *> alternatives;
+
+  signals:
+    void keycode_changed(const QString &keycode);
+
+  protected:
+    explicit Tab(QWidget *parent, const QString &label);
+    void add_alternative(AlternativeDisplay *alternative);
+    void resizeEvent(QResizeEvent *event) override;
+
+  private:
+    QWidget *content;
+};
+
+// A tab with one list of the registry and no board.
+class SimpleTab : public Tab
+{
+    Q_OBJECT
+  public:
+    SimpleTab(QWidget *parent, const QString &label, const KeycodeList &keycodes);
+};
+
+// The ten tabs, with the keycodes a filter lets through.
+class FilteredTabbedKeycodes : public QTabWidget, public KeymapOverrideClient
+{
+    Q_OBJECT
+  public:
+    explicit FilteredTabbedKeycodes(QWidget *parent = nullptr, KeycodeFilter filter = keycode_filter_any);
+    ~FilteredTabbedKeycodes() override;
+
+    // Regenerates every tab's buttons and shows the tabs that have any, keeping the current one.
+    void recreate_keycode_buttons();
+    void on_keymap_override() override;
+
+    KeycodeFilter keycode_filter;
+    std::vector<Tab *> tabs;
+
+  signals:
+    void keycode_changed(const QString &keycode);
+    void anykey();
+
+  private:
+    void on_keycode_changed(const QString &code);
+};
+
+// Whatever the tray serves: the single-key editor.
+class TrayTarget
+{
+  public:
+    virtual ~TrayTarget() = default;
+    virtual void deselect() = 0;
+    virtual void on_keycode_changed(const QString &keycode) = 0;
+    virtual void on_anykey() = 0;
+};
+
+// A palette: the full tab set and the basic-only one, one of them shown.
+class TabbedKeycodes : public QWidget
+{
+    Q_OBJECT
+  public:
+    explicit TabbedKeycodes(QWidget *parent = nullptr);
+    ~TabbedKeycodes() override;
+
+    // keycode_filter_masked shows the basic-only set; anything else the full one.
+    void set_keycode_filter(KeycodeFilter filter);
+    void recreate_keycode_buttons();
+
+    // Makes this palette the program's one tray.
+    void make_tray();
+    // Shows the tray for a target; a different previous target is deselected.
+    static void open_tray(TrayTarget *target, KeycodeFilter filter = nullptr);
+    // Deselects the current target and hides the tray.
+    static void close_tray();
+    // Drops target without deselecting it, for a target that is going away.
+    static void forget_tray_target(TrayTarget *target);
+    static TabbedKeycodes *tray;
+
+    TrayTarget *target = nullptr;
+    bool is_tray = false;
+    FilteredTabbedKeycodes *all_keycodes;
+    FilteredTabbedKeycodes *basic_keycodes;
+
+  signals:
+    void keycode_changed(const QString &keycode);
+    void anykey();
+};
+
+} // namespace nolt
