@@ -124,6 +124,24 @@ void KeyWidget::compute(double scale_, double sx, double sy)
     mask_polygon = closed(mask_bbox);
 }
 
+QRectF KeyWidget::outline_bounds(double scale_) const
+{
+    // Computed afresh rather than from the shifted polygon, so the same scale
+    // always gives exactly the same bounds and layouts are stable.
+    const double s = scale_ * (KEY_SIZE_RATIO + KEY_SPACING_RATIO);
+    const double spacing = scale_ * KEY_SPACING_RATIO;
+    const double fx = s * desc.x, fy = s * desc.y;
+    const QRect r1 = round_rect(fx, fy, s * desc.width - spacing, s * desc.height - spacing);
+    const QRect r2 =
+        round_rect(fx + s * desc.x2, fy + s * desc.y2, s * desc.width2 - spacing, s * desc.height2 - spacing);
+    QTransform t;
+    t.translate(s * desc.rotation_x, s * desc.rotation_y);
+    t.rotate(rotation_angle);
+    t.translate(-s * desc.rotation_x, -s * desc.rotation_y);
+    const QRectF b1 = t.map(QPolygonF(QRectF(r1.topLeft(), r1.bottomRight()))).boundingRect();
+    return has2 ? b1.united(t.map(QPolygonF(QRectF(r2.topLeft(), r2.bottomRight()))).boundingRect()) : b1;
+}
+
 QPolygonF KeyWidget::calculate_bbox(const QRect &ir) const
 {
     // Corners as an integer rectangle has them: right and bottom are inclusive.
@@ -240,19 +258,20 @@ void KeyboardWidget::set_keys(const std::vector<kle::Key> &keys, const std::vect
 
 void KeyboardWidget::update_layout()
 {
+    // Placement works on each key's outline as it lies before any shift, so a
+    // key is recomputed only when its final shift (or the font) differs from
+    // the last layout.
     const double unit = fontMetrics().height();
-    widgets.clear();
+    std::map<const drawn::KeyWidget *, QRectF> bounds;
+    for (auto *w : common_widgets)
+        bounds[w] = w->outline_bounds(unit);
+    for (auto *w : widgets_for_layout)
+        bounds[w] = w->outline_bounds(unit);
 
-    for (auto *w : common_widgets) {
-        w->update_position(unit);
-        widgets.push_back(w);
-    }
-
-    // Top-left corner of every layout-option variant, unshifted.
+    // Top-left corner of every layout-option variant.
     std::map<std::pair<int, int>, QPointF> corner_of;
     for (auto *w : widgets_for_layout) {
-        w->update_position(unit);
-        const QRectF r = w->polygon.boundingRect();
+        const QRectF &r = bounds[w];
         const auto key = std::make_pair(w->desc.layout_index, w->desc.layout_option);
         auto it = corner_of.find(key);
         if (it == corner_of.end())
@@ -281,6 +300,14 @@ void KeyboardWidget::update_layout()
         choice_of[index] = c;
         return c;
     };
+
+    struct Placed {
+        drawn::KeyWidget *key;
+        QPointF shift;
+    };
+    std::vector<Placed> placed;
+    for (auto *w : common_widgets)
+        placed.push_back({w, QPointF()});
     for (auto *w : widgets_for_layout) {
         const int index = w->desc.layout_index;
         if (w->desc.layout_option != chosen(index))
@@ -289,24 +316,25 @@ void KeyboardWidget::update_layout()
         auto base = corner_of.find({index, 0});
         // Without keys of variant 0 there is no place to move to: keep the variant where it is.
         const QPointF origin = base == corner_of.end() ? mine : base->second;
-        w->update_position(unit, -(mine.x() - origin.x()), -(mine.y() - origin.y()));
-        widgets.push_back(w);
+        placed.push_back({w, origin - mine});
     }
 
     // Move the drawn keys to the top-left corner, decals not counting.
     double left = NO_KEYS, top = NO_KEYS;
-    for (auto *w : widgets) {
-        if (w->desc.decal)
+    for (const auto &p : placed) {
+        if (p.key->desc.decal)
             continue;
-        const QRectF r = w->polygon.boundingRect();
+        const QRectF r = bounds[p.key].translated(p.shift);
         left = std::min(left, r.left());
         top = std::min(top, r.top());
     }
-    for (auto *w : widgets)
-        w->update_position(unit, w->shift_x - left + padding, w->shift_y - top + padding);
-
-    widgets.erase(std::remove_if(widgets.begin(), widgets.end(), [](auto *w) { return w->desc.decal; }),
-                  widgets.end());
+    widgets.clear();
+    for (const auto &p : placed) {
+        if (p.key->desc.decal)
+            continue;
+        p.key->update_position(unit, p.shift.x() - left + padding, p.shift.y() - top + padding);
+        widgets.push_back(p.key);
+    }
     std::stable_sort(widgets.begin(), widgets.end(),
                      [](const drawn::KeyWidget *a, const drawn::KeyWidget *b) {
                          return a->y != b->y ? a->y < b->y : a->x < b->x;
@@ -383,6 +411,18 @@ QFont KeyboardWidget::fit_font(QFont font, const QString &text, const QRectF &re
     return font;
 }
 
+const QFont &drawn::FittedFont::fit(const QFont &start, const QString &t, const QRect &r)
+{
+    if (!valid || t != text || r != rect || !(start == from)) {
+        from = start;
+        text = t;
+        rect = r;
+        font = KeyboardWidget::fit_font(start, t, r);
+        valid = true;
+    }
+    return font;
+}
+
 QSize KeyboardWidget::minimumSizeHint() const
 {
     return QSize(width_, height_);
@@ -431,7 +471,7 @@ void KeyboardWidget::paintEvent(QPaintEvent *)
         return pen;
     };
 
-    for (const auto *key : widgets) {
+    for (auto *key : widgets) {
         qp.save();
         qp.scale(scale, scale);
         qp.translate(key->shift_x, key->shift_y);
@@ -451,12 +491,12 @@ void KeyboardWidget::paintEvent(QPaintEvent *)
 
         if (!key->masked) {
             qp.setPen(text_pen(key->color));
-            qp.setFont(fit_font(qp.font(), key->text, key->text_rect));
+            qp.setFont(key->fitted_text.fit(qp.font(), key->text, key->text_rect));
             qp.drawText(key->text_rect, Qt::AlignCenter, key->text);
         } else {
             qp.setFont(mask_font);
             qp.setPen(text_pen(key->color));
-            qp.setFont(fit_font(qp.font(), key->text, key->nonmask_rect));
+            qp.setFont(key->fitted_text.fit(qp.font(), key->text, key->nonmask_rect));
             qp.drawText(key->nonmask_rect, Qt::AlignCenter, key->text);
 
             qp.setPen(selected && active_mask ? selection_pen : QPen(Qt::NoPen));
@@ -464,7 +504,7 @@ void KeyboardWidget::paintEvent(QPaintEvent *)
             qp.drawRoundedRect(key->mask_rect, key->corner, key->corner);
 
             qp.setPen(text_pen(key->mask_color));
-            qp.setFont(fit_font(qp.font(), key->mask_text, key->mask_rect));
+            qp.setFont(key->fitted_mask.fit(qp.font(), key->mask_text, key->mask_rect));
             qp.drawText(key->mask_rect, Qt::AlignCenter, key->mask_text);
         }
 

@@ -47,6 +47,21 @@ class LayoutChoiceSource
 namespace drawn
 {
 
+// The font fitted to a text in a rectangle, kept until text, rectangle or
+// starting font change, so repainting does not measure text again.
+class FittedFont
+{
+  public:
+    const QFont &fit(const QFont &start, const QString &text, const QRect &rect);
+
+  private:
+    bool valid = false;
+    QFont from;
+    QString text;
+    QRect rect;
+    QFont font;
+};
+
 // One key drawn inside a KeyboardWidget (not a Qt widget). Geometry and paths
 // are computed by update_position and only when the scale or shift change.
 class KeyWidget
@@ -62,6 +77,8 @@ class KeyWidget
     // The corners of a rectangle (top-left, bottom-left, bottom-right, top-right)
     // after shift and rotation.
     QPolygonF calculate_bbox(const QRect &rect) const;
+    // Bounding rectangle of the outline at a unit scale, before any shift.
+    QRectF outline_bounds(double scale) const;
 
     virtual QPainterPath calculate_background_draw_path() const;
     virtual QPainterPath calculate_foreground_draw_path() const;
@@ -110,6 +127,9 @@ class KeyWidget
     QRect mask_rect;
     QPolygonF mask_bbox;
     QPolygonF mask_polygon;
+
+    // Fonts fitted while painting: the outer text (whole face or upper part) and the inner text.
+    FittedFont fitted_text, fitted_mask;
 
   protected:
     // Computes everything anew, the paths through the overridable operations.
