@@ -17,6 +17,7 @@ namespace
 
 struct DisplayState {
     KeymapOverride table;
+    unsigned revision = 1;
     std::vector<KeymapOverrideClient *> clients;
 };
 
@@ -94,7 +95,7 @@ QString KeycodeDisplay::button_style_sheet(const std::string &qmk_id)
     if (!table_has(qmk_id))
         return "QPushButton {}";
     const QColor c = link_color();
-    return QString("QPushButton {color: rgb(%1, %2, %3, %4);}")
+    return QString("QPushButton {color: rgba(%1, %2, %3, %4);}")
         .arg(c.red())
         .arg(c.green())
         .arg(c.blue())
@@ -107,7 +108,10 @@ void KeycodeDisplay::relabel_buttons(const std::vector<SquareButton *> &buttons)
         if (!button->keycode)
             continue;
         const std::string &qmk_id = button->keycode->qmk_id();
-        button->setStyleSheet(button_style_sheet(qmk_id));
+        // Setting a style sheet restyles the button even when it is the same one.
+        const QString sheet = button_style_sheet(qmk_id);
+        if (button->styleSheet() != sheet)
+            button->setStyleSheet(sheet);
         button->setText(button_text(qmk_id, button->keycode->label()));
     }
 }
@@ -115,6 +119,7 @@ void KeycodeDisplay::relabel_buttons(const std::vector<SquareButton *> &buttons)
 void KeycodeDisplay::set_keymap_override(const KeymapOverride &table)
 {
     state().table = table; // a copy: the caller's table may be short-lived
+    ++state().revision;
     // A client may leave while being told; work on a copy of the list.
     const std::vector<KeymapOverrideClient *> clients = state().clients;
     for (KeymapOverrideClient *client : clients) {
@@ -127,6 +132,11 @@ void KeycodeDisplay::set_keymap_override(const KeymapOverride &table)
 const KeymapOverride &KeycodeDisplay::keymap_override()
 {
     return state().table;
+}
+
+unsigned KeycodeDisplay::revision()
+{
+    return state().revision;
 }
 
 void KeycodeDisplay::notify_keymap_override(KeymapOverrideClient *client)

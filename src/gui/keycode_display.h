@@ -68,6 +68,8 @@ class KeycodeDisplay
     // Makes table the one in force and tells every client, in registration order.
     static void set_keymap_override(const KeymapOverride &table);
     static const KeymapOverride &keymap_override();
+    // Changes with every set_keymap_override, so views can skip relabelling what is current.
+    static unsigned revision();
 
     // Registers a client and has it draw its labels at once.
     static void notify_keymap_override(KeymapOverrideClient *client);

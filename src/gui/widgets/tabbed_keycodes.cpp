@@ -71,8 +71,7 @@ DisplayKeyboard::DisplayKeyboard(const char *board, QWidget *parent)
         button->setRelSize(KEYCODE_BTN_RATIO);
         button->setContentsMargins(0, 0, 0, 0);
         button->setToolTip(tooltip_of(qmk_id));
-        button->setText(QString::fromStdString(record->label()));
-        button->keycode = record;
+        button->keycode = record; // labelled below, under the national layout in force
         connect(button, &QPushButton::clicked, this,
                 [this, id = QString::fromStdString(record->qmk_id())] { emit keycode_changed(id); });
         const int row = quarter_units(key.y), col = quarter_units(key.x);
@@ -89,11 +88,16 @@ DisplayKeyboard::DisplayKeyboard(const char *board, QWidget *parent)
         grid->setColumnMinimumWidth(c, quarter);
     for (int r = 0; r < rows; ++r)
         grid->setRowMinimumHeight(r, quarter);
+    relabel_buttons();
 }
 
 void DisplayKeyboard::relabel_buttons()
 {
+    // A board's keys never change, so its labels change only with the national layout.
+    if (labelled_revision == KeycodeDisplay::revision())
+        return;
     KeycodeDisplay::relabel_buttons(buttons);
+    labelled_revision = KeycodeDisplay::revision();
 }
 
 // --- AlternativeDisplay ---
@@ -302,6 +306,7 @@ void FilteredTabbedKeycodes::recreate_keycode_buttons()
         previous = current->label;
 
     // The tab objects live on; only their places in the tab bar change.
+    labelled_revision = KeycodeDisplay::revision();
     clear();
     for (Tab *tab : tabs) {
         tab->recreate_buttons(keycode_filter);
@@ -317,6 +322,10 @@ void FilteredTabbedKeycodes::recreate_keycode_buttons()
 
 void FilteredTabbedKeycodes::on_keymap_override()
 {
+    // Registering asks for labels at once; the buttons made just before already have them.
+    if (labelled_revision == KeycodeDisplay::revision())
+        return;
+    labelled_revision = KeycodeDisplay::revision();
     for (Tab *tab : tabs)
         tab->relabel_buttons();
 }

@@ -47,6 +47,7 @@ class DisplayKeyboard : public QWidget
 
   private:
     QGridLayout *grid;
+    unsigned labelled_revision = 0; // the national layout its labels show
 };
 
 // One way of showing a tab's keycodes: an optional board above a wrapping list of buttons.
@@ -141,6 +142,7 @@ class FilteredTabbedKeycodes : public QTabWidget, public KeymapOverrideClient
 
   private:
     void on_keycode_changed(const QString &code);
+    unsigned labelled_revision = 0; // the national layout the buttons show
 };
 
 // Whatever the tray serves: the single-key editor.

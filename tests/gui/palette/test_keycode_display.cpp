@@ -76,7 +76,7 @@ TEST_F(PaletteTest, DisplayKeycodeUnderANationalLayout)
 TEST_F(PaletteTest, RelabelButtonsMarksRelabelledKeysAndDoublesAmpersands)
 {
     const QColor link = KeycodeDisplay::link_color();
-    const QString marked = QString("QPushButton {color: rgb(%1, %2, %3, %4);}")
+    const QString marked = QString("QPushButton {color: rgba(%1, %2, %3, %4);}")
                                .arg(link.red())
                                .arg(link.green())
                                .arg(link.blue())
