@@ -5,8 +5,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 namespace nolt::sim
 {
@@ -53,6 +56,27 @@ template <typename Get> void read_window(Bytes &reply, size_t offset, size_t len
         reply[4 + i] = offset + i < size ? get(offset + i) : 0;
 }
 
+// Scenarios are built again and again by tests and tools; the same definition
+// is compressed once per process.
+Bytes compress_once(const std::string &text, LzmaContainer container, uint32_t preset)
+{
+    static std::mutex mutex;
+    static std::map<std::tuple<std::string, LzmaContainer, uint32_t>, Bytes> cache;
+    auto key = std::make_tuple(text, container, preset);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = cache.find(key);
+        if (it != cache.end())
+            return it->second;
+    }
+    Bytes data = lzma_compress(text, container, preset);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (cache.size() >= 64)
+        cache.clear();
+    cache.emplace(std::move(key), data);
+    return data;
+}
+
 } // namespace
 
 KeyboardFirmware::KeyboardFirmware(KeyboardConfig config) : config_(std::move(config))
@@ -73,7 +97,7 @@ KeyboardFirmware::KeyboardFirmware(KeyboardConfig config) : config_(std::move(co
         }
     }
     if (config_.nolt_protocol >= 0) {
-        compressed_ = lzma_compress(config_.definition_text, config_.container, config_.definition_preset);
+        compressed_ = compress_once(config_.definition_text, config_.container, config_.definition_preset);
         if (config_.corrupt_definition && !compressed_.empty()) {
             // Damage the middle of the stream (caught by the xz check) and, for
             // the container without a check, the properties byte as well.
