@@ -1,0 +1,61 @@
+// Pictures of the palette for a person to look at: written only when
+// NOLT_SCREENSHOT_DIR names a folder (run under xvfb-run for real fonts).
+#include "palette_fixture.h"
+
+#include "gui/themes.h"
+#include "gui/widgets/palette_boards.h"
+#include "gui/widgets/tabbed_keycodes.h"
+
+#include <QApplication>
+#include <QDir>
+
+using namespace nolt;
+
+namespace
+{
+
+QString screenshot_dir()
+{
+    return qEnvironmentVariable("NOLT_SCREENSHOT_DIR");
+}
+
+void save(QWidget &widget, const QString &name)
+{
+    widget.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_TRUE(widget.grab().save(QDir(screenshot_dir()).filePath(name))) << name.toStdString();
+}
+
+} // namespace
+
+TEST_F(PaletteTest, Screenshots)
+{
+    if (screenshot_dir().isEmpty())
+        GTEST_SKIP() << "set NOLT_SCREENSHOT_DIR to write the pictures";
+    set_language("zh");
+    Theme::set_theme("Dark");
+    load_keyboard(4, "basic");
+
+    for (int width : {640, 1100, 1500}) {
+        TabbedKeycodes palette;
+        palette.resize(width, 460);
+        save(palette, QString("palette_zh_%1.png").arg(width));
+    }
+
+    use_layout("German (QWERTZ)");
+    {
+        TabbedKeycodes palette;
+        palette.resize(1500, 460);
+        save(palette, "palette_german_1500.png");
+        palette.all_keycodes->setCurrentIndex(palette.all_keycodes->indexOf(palette.all_keycodes->tabs[1]));
+        save(palette, "palette_german_iso_1500.png");
+        palette.all_keycodes->setCurrentIndex(palette.all_keycodes->indexOf(palette.all_keycodes->tabs[3]));
+        save(palette, "palette_german_quantum_1500.png");
+        palette.set_keycode_filter(keycode_filter_masked);
+        save(palette, "palette_german_basic_only_1500.png");
+    }
+    use_layout("QWERTY");
+    DisplayKeyboard board(palette_boards::MODS_NARROW);
+    save(board, "board_mods_narrow.png");
+}
