@@ -372,6 +372,47 @@ TEST_F(KeyboardWidgetTest, InnerFieldAndWholeKeyAreSelectedAndOutlinedApart)
     EXPECT_EQ(s.clicked, 2);
 }
 
+TEST_F(KeyboardWidgetTest, OverlappingKeysHitTheFirstAndDrawTheLastOnTop)
+{
+    KeyboardWidget w;
+    w.set_keys({make_key(0, 0, 2, 1), make_key(1, 0, 2, 1)}, {});
+    w.widgets[1]->setPressed(true); // drawn in the highlight colour
+    const QRectF second = w.widgets[1]->polygon.boundingRect();
+    const QPoint overlap = QPointF(second.left() + 10, second.center().y()).toPoint();
+    ASSERT_TRUE(w.widgets[0]->polygon.containsPoint(overlap, Qt::OddEvenFill));
+
+    EXPECT_EQ(w.hit_test(overlap).first, w.widgets[0]);
+    EXPECT_EQ(paint(w).pixelColor(overlap).red(), QColor("#ff0000").lighter(120).red());
+}
+
+struct StateCase {
+    const char *name;
+    bool on, pressed;
+    QColor face;
+};
+
+class KeyStates : public KeyboardWidgetTest, public ::testing::WithParamInterface<StateCase>
+{
+};
+
+TEST_P(KeyStates, TopFaceColourFollowsTheState)
+{
+    KeyboardWidget w;
+    w.set_keys({make_key(0, 0)}, {});
+    w.widgets[0]->setOn(GetParam().on);
+    w.widgets[0]->setPressed(GetParam().pressed);
+    const QPoint middle = centre(w.widgets[0]->polygon).toPoint();
+    EXPECT_EQ(paint(w).pixelColor(middle).name(), GetParam().face.name());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, KeyStates,
+                         ::testing::Values(StateCase{"idle", false, false, QColor("#404040").lighter(120)},
+                                           StateCase{"on", true, false, QColor("#ff0000").darker(120)},
+                                           StateCase{"pressed", false, true, QColor("#ff0000").lighter(120)},
+                                           StateCase{"pressed_wins_over_on", true, true,
+                                                     QColor("#ff0000").lighter(120)}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 struct OptionCase {
     const char *name;
     std::map<int, int> choices;
