@@ -92,8 +92,11 @@ QString KeycodeDisplay::button_text(const std::string &qmk_id, const std::string
 
 QString KeycodeDisplay::button_style_sheet(const std::string &qmk_id)
 {
+    // An unmarked button gets no style sheet at all: it looks the same as the empty
+    // rule "QPushButton {}" but spares the style-sheet machinery, which triples the
+    // cost of making the palette's thousands of buttons.
     if (!table_has(qmk_id))
-        return "QPushButton {}";
+        return QString();
     const QColor c = link_color();
     return QString("QPushButton {color: rgba(%1, %2, %3, %4);}")
         .arg(c.red())

@@ -92,13 +92,13 @@ TEST_F(PaletteTest, RelabelButtonsMarksRelabelledKeysAndDoublesAmpersands)
     EXPECT_EQ(seven.text(), "/\n7");
     EXPECT_EQ(seven.styleSheet(), marked);
     EXPECT_EQ(a.text(), translated("A"));
-    EXPECT_EQ(a.styleSheet(), "QPushButton {}");
+    EXPECT_EQ(a.styleSheet(), QString());
 
     // "&" over "7": the ampersand is doubled so the button does not take it as a shortcut.
     use_layout("UK (QWERTY)");
     KeycodeDisplay::relabel_buttons(buttons);
     EXPECT_EQ(seven.text(), translated("&\n7").replace("&", "&&"));
-    EXPECT_EQ(seven.styleSheet(), "QPushButton {}");
+    EXPECT_EQ(seven.styleSheet(), QString());
 
     use_layout("Croatian (QWERTZ)");
     KeycodeDisplay::relabel_buttons(buttons);

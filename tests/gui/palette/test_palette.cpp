@@ -262,7 +262,7 @@ TEST_F(PaletteTest, NationalLayoutRelabelsAndQwertyRestoresEveryButton)
 
     use_layout("German (QWERTZ)");
     EXPECT_EQ(board_button("KC_Y")->text(), "Z");
-    EXPECT_NE(board_button("KC_Y")->styleSheet(), "QPushButton {}");
+    EXPECT_NE(board_button("KC_Y")->styleSheet(), QString());
 
     use_layout("QWERTY");
     for (FilteredTabbedKeycodes *set : {palette.all_keycodes, palette.basic_keycodes}) {
@@ -274,7 +274,7 @@ TEST_F(PaletteTest, NationalLayoutRelabelsAndQwertyRestoresEveryButton)
                                alternative->kb_display->buttons.end());
                 for (SquareButton *button : all) {
                     EXPECT_EQ(button->text(), translated(button->keycode->label()).replace("&", "&&"));
-                    EXPECT_EQ(button->styleSheet(), "QPushButton {}");
+                    EXPECT_EQ(button->styleSheet(), QString());
                 }
             }
         }
