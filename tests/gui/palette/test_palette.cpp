@@ -65,6 +65,9 @@ TEST_F(PaletteTest, BoardsHaveTheirKeysOnAQuarterUnitGrid)
         EXPECT_EQ(board.buttons.size(), boards[i].second);
     }
 
+    // Every legend must name a keycode.
+    EXPECT_THROW(DisplayKeyboard(R"([["KC_A", "KC_NOT_A_KEY"]])"), std::runtime_error);
+
     // The ISO enter spans two key rows; its grid cell starts 0.25 units right of "]".
     DisplayKeyboard iso(palette_boards::ISO_100);
     auto *grid = qobject_cast<QGridLayout *>(iso.layout());
