@@ -104,6 +104,7 @@ TEST(CorpusLayouts, EveryReadableDefinitionIsLaidOutInsideTheWidget)
         w.render(&canvas);
         ++laid_out;
     }
+    RecordProperty("laid_out", laid_out);
     EXPECT_GT(laid_out, 1000);
 }
 
