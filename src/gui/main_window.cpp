@@ -1,6 +1,8 @@
 #include "gui/main_window.h"
 
+#include "core/device/util.h"
 #include "core/log.h"
+#include "core/protocol/keyboard_comm.h"
 #include "gui/autorefresh.h"
 #include "gui/constants.h"
 #include "gui/editor/basic_editor.h"
@@ -17,6 +19,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStandardPaths>
@@ -152,6 +155,14 @@ std::shared_ptr<NoltDevice> MainWindow::current_device() const
     return autorefresh->current_device;
 }
 
+void MainWindow::show_warning(const QString &text)
+{
+    if (warning_reporter)
+        warning_reporter(text);
+    else
+        QMessageBox::warning(this, QString(), text);
+}
+
 void MainWindow::on_click_refresh()
 {
     autorefresh->update(false, true);
@@ -178,8 +189,22 @@ void MainWindow::on_devices_updated(nolt::DeviceList devices, bool hard_refresh)
 
 void MainWindow::on_device_selected()
 {
-    autorefresh->select_device(combobox_devices->currentIndex());
-    // The keyboard's protocol check and UID warning join here with keyboard loading.
+    try {
+        autorefresh->select_device(combobox_devices->currentIndex());
+    } catch (const ProtocolError &) {
+        show_warning(
+            nolt::tr("MainWindow", QStringLiteral("Unsupported protocol version!\nPlease download latest "
+                                                  "Nolt from ") +
+                                       links::download_url()));
+    }
+    const auto device = current_device();
+    if (device && device->is_keyboard()) {
+        const auto &kb = static_cast<NoltKeyboard &>(*device).keyboard;
+        if (kb && kb->keyboard_id && is_example_uid(*kb->keyboard_id))
+            show_warning(nolt::tr("MainWindow",
+                                  "An example keyboard UID was detected.\nPlease change your keyboard "
+                                  "UID to be unique before you ship!"));
+    }
     rebuild();
     refresh_tabs();
 }

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QSettings>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,10 @@ class MainWindow : public QMainWindow
     QToolButton *btn_experience_virtual;
     Autorefresh *autorefresh;
     QString cache_path;
+
+    // Shows a warning box with an empty title; tests replace it.
+    std::function<void(const QString &)> warning_reporter;
+    void show_warning(const QString &text);
 
   public slots:
     void on_click_refresh();

@@ -1,0 +1,165 @@
+#include "core/device/fake_hid.h"
+#include "core/device/util.h"
+#include "gui/autorefresh.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace nolt;
+using namespace nolt::test;
+
+namespace
+{
+
+DeviceDesc keyboard(const std::string &path)
+{
+    DeviceDesc d;
+    d.path = path;
+    d.vendor_id = 0x5641;
+    d.product_id = 0x42;
+    d.serial_number = NOLT_SERIAL_NUMBER_MAGIC;
+    d.usage_page = 0xFF60;
+    d.usage = 0x61;
+    return d;
+}
+
+struct Fixture : ::testing::Test {
+    ScopedFakeBackend fake;
+    Autorefresh refresh{false};
+    QSignalSpy spy{&refresh, &Autorefresh::devices_updated};
+
+    void plug(std::vector<std::string> paths)
+    {
+        fake.backend->descs.clear();
+        for (auto &p : paths)
+            fake.backend->descs.push_back(keyboard(p));
+    }
+    // Paths and flag of the last report; pops it.
+    std::pair<std::vector<std::string>, bool> last()
+    {
+        EXPECT_FALSE(spy.isEmpty());
+        auto args = spy.takeLast();
+        std::vector<std::string> paths;
+        for (auto &d : args.at(0).value<DeviceList>())
+            paths.push_back(d->desc.path);
+        return {paths, args.at(1).toBool()};
+    }
+    void select(const std::string &path)
+    {
+        for (size_t i = 0; i < refresh.devices.size(); ++i)
+            if (refresh.devices[i]->desc.path == path)
+                refresh.select_device(static_cast<int>(i));
+    }
+};
+
+} // namespace
+
+using AutorefreshPasses = Fixture;
+
+TEST_F(AutorefreshPasses, ChangedFlagFollowsTheCurrentDevice)
+{
+    plug({"a", "b"});
+    refresh.update();
+    EXPECT_EQ(last(), std::make_pair(std::vector<std::string>{"a", "b"}, true)); // nothing selected yet
+    select("a");
+
+    refresh.update(); // same paths, not forced: nothing
+    EXPECT_TRUE(spy.isEmpty());
+
+    plug({"a"}); // the unselected one goes
+    refresh.update();
+    EXPECT_EQ(last(), std::make_pair(std::vector<std::string>{"a"}, false));
+    EXPECT_NE(refresh.current_device->dev, nullptr); // still open
+
+    refresh.update(true, true); // forced pass with the same paths
+    EXPECT_EQ(last(), std::make_pair(std::vector<std::string>{"a"}, true));
+
+    plug({"c"}); // the selected one goes
+    refresh.update();
+    EXPECT_EQ(last(), std::make_pair(std::vector<std::string>{"c"}, true));
+}
+
+TEST_F(AutorefreshPasses, LockedPassesReportNothing)
+{
+    plug({"a"});
+    refresh.update();
+    spy.clear();
+    refresh._lock();
+    plug({"a", "b"});
+    refresh.update(true, true);
+    EXPECT_TRUE(spy.isEmpty());
+    refresh._unlock();
+    plug({"a"}); // back to the list reported before the lock: nothing to say
+    refresh.update();
+    EXPECT_TRUE(spy.isEmpty());
+    plug({"a", "b"});
+    refresh.update();
+    EXPECT_EQ(last().first, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(AutorefreshPasses, OfflineKeyboardIsConsumedByARealOne)
+{
+    plug({});
+    refresh.load_dummy(R"({"name": "x", "matrix": {"rows": 1, "cols": 1}})");
+    EXPECT_EQ(last(), std::make_pair(std::vector<std::string>{NoltDummyKeyboard::PATH}, true));
+    refresh.update();
+    EXPECT_TRUE(spy.isEmpty()); // still the offline keyboard
+
+    plug({"real"});
+    refresh.update();
+    EXPECT_EQ(last().first, std::vector<std::string>{"real"});
+    plug({});
+    refresh.update();
+    EXPECT_EQ(last().first, std::vector<std::string>{}); // not the offline keyboard again
+}
+
+TEST_F(AutorefreshPasses, SelectingTheOfflineKeyboardHandsItsDefinitionOver)
+{
+    const Json *seen = nullptr;
+    Json copy;
+    set_dummy_keyboard_loader([&](NoltKeyboard &, const Json *j) -> std::shared_ptr<Keyboard> {
+        seen = j;
+        if (j)
+            copy = *j;
+        return nullptr;
+    });
+    refresh.load_dummy(R"({"name": "offline"})");
+    refresh.select_device(0);
+    set_dummy_keyboard_loader(nullptr);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(copy["name"], "offline");
+}
+
+TEST_F(AutorefreshPasses, DefinitionStackIsUsedFromTheNextPassWithoutRunningOne)
+{
+    DeviceDesc plain = keyboard("v");
+    plain.serial_number = "";
+    fake.backend->descs = {plain};
+    refresh.update();
+    EXPECT_TRUE(spy.isEmpty()); // not supported yet: the list stays empty
+
+    refresh.load_via_stack(QByteArray::fromStdString(
+        R"({"definitions": {")" + std::to_string(0x5641 * 65536 + 0x42) + R"(": {"name": "v"}}})"));
+    EXPECT_TRUE(spy.isEmpty());
+    refresh.update();
+    EXPECT_EQ(last().first, std::vector<std::string>{"v"});
+    EXPECT_TRUE(refresh.devices[0]->via_stack);
+}
+
+TEST_F(AutorefreshPasses, InvalidJsonChangesNothing)
+{
+    plug({"a"});
+    EXPECT_ANY_THROW(refresh.load_dummy("{not json"));
+    EXPECT_ANY_THROW(refresh.load_via_stack("]"));
+    EXPECT_TRUE(spy.isEmpty());
+    refresh.update();
+    EXPECT_EQ(last().first, std::vector<std::string>{"a"}); // no offline keyboard asked for
+}
+
+TEST(AutorefreshThreadLife, StartsAndStopsPromptly)
+{
+    ScopedFakeBackend fake;
+    auto *r = new Autorefresh(true);
+    EXPECT_TRUE(r->thread->isRunning());
+    delete r; // must not hang or leave the thread running
+}

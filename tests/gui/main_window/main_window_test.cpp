@@ -1,0 +1,181 @@
+#include "core/device/fake_hid.h"
+#include "core/device/util.h"
+#include "gui/app_context.h"
+#include "gui/application.h"
+#include "gui/autorefresh.h"
+#include "gui/main_window.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace nolt;
+using namespace nolt::test;
+
+namespace
+{
+
+DeviceDesc keyboard(const std::string &path, const std::string &product)
+{
+    DeviceDesc d;
+    d.path = path;
+    d.manufacturer_string = "Lumo";
+    d.product_string = product;
+    d.serial_number = NOLT_SERIAL_NUMBER_MAGIC;
+    d.usage_page = 0xFF60;
+    d.usage = 0x61;
+    return d;
+}
+
+ApplicationContext context()
+{
+    return ApplicationContext(QCoreApplication::applicationDirPath());
+}
+
+void clear_settings()
+{
+    QSettings("Nolt", "Nolt").clear();
+}
+
+} // namespace
+
+TEST(MainWindow, StartsOnTheNoDevicePage)
+{
+    clear_settings();
+    ScopedFakeBackend fake;
+    MainWindow w(context(), false);
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Nolt 中文版@Lumo v1.0.0"));
+    EXPECT_EQ(w.size(), QSize(1024, 768));
+    EXPECT_FALSE(w.no_device_page->isHidden());
+    EXPECT_TRUE(w.tabs->isHidden());
+    EXPECT_EQ(w.combobox_devices->count(), 0);
+    EXPECT_TRUE(w.tray_keycodes->isHidden());
+    EXPECT_EQ(w.btn_experience_virtual->text(), QString::fromUtf8("体验虚拟键盘"));
+    EXPECT_TRUE(w.lbl_no_devices->text().contains("<a href=\""));
+}
+
+TEST(MainWindow, DevicesFillTheChooserAndTheFirstIsOpened)
+{
+    clear_settings();
+    ScopedFakeBackend fake;
+    fake.backend->descs = {keyboard("a", "One"), keyboard("b", "Two")};
+    MainWindow w(context(), false);
+    ASSERT_EQ(w.combobox_devices->count(), 2);
+    EXPECT_EQ(w.combobox_devices->itemText(1), "Lumo Two");
+    EXPECT_TRUE(w.no_device_page->isHidden());
+    EXPECT_FALSE(w.tabs->isHidden());
+    ASSERT_NE(w.autorefresh->current_device, nullptr);
+    EXPECT_EQ(w.autorefresh->current_device->desc.path, "a");
+    EXPECT_NE(w.autorefresh->current_device->dev, nullptr);
+
+    // A refill alone never opens a device, and keeps the current entry.
+    w.combobox_devices->setCurrentIndex(1);
+    const auto selected = w.autorefresh->current_device;
+    EXPECT_EQ(selected->desc.path, "b");
+    fake.backend->descs = {keyboard("b", "Two"), keyboard("c", "Three")};
+    w.autorefresh->update();                            // "b" still there: changed is false
+    EXPECT_EQ(w.autorefresh->current_device, selected); // same object, not reopened
+    EXPECT_NE(selected->dev, nullptr);
+    EXPECT_EQ(w.combobox_devices->currentText(), "Lumo Two");
+
+    // The selected keyboard goes while another stays: the first remaining one is opened.
+    fake.backend->descs = {keyboard("c", "Three")};
+    w.autorefresh->update();
+    EXPECT_EQ(w.autorefresh->current_device->desc.path, "c");
+    EXPECT_NE(w.autorefresh->current_device->dev, nullptr);
+    EXPECT_EQ(selected->dev, nullptr); // the previous one was closed
+
+    fake.backend->descs.clear();
+    w.autorefresh->update();
+    EXPECT_FALSE(w.no_device_page->isHidden());
+    EXPECT_EQ(w.autorefresh->current_device, nullptr);
+}
+
+TEST(MainWindow, UiLocksNest)
+{
+    clear_settings();
+    ScopedFakeBackend fake;
+    MainWindow w(context(), false);
+    w.lock_ui();
+    w.lock_ui();
+    EXPECT_TRUE(w.autorefresh->thread->is_locked());
+    w.unlock_ui();
+    EXPECT_FALSE(w.combobox_devices->isEnabled());
+    EXPECT_FALSE(w.btn_refresh_devices->isEnabled());
+    EXPECT_TRUE(w.autorefresh->thread->is_locked());
+    w.unlock_ui();
+    EXPECT_TRUE(w.combobox_devices->isEnabled());
+    EXPECT_TRUE(w.tabs->isEnabled());
+    EXPECT_FALSE(w.autorefresh->thread->is_locked());
+    EXPECT_EQ(w.ui_lock_count, 0);
+}
+
+TEST(MainWindow, GeometryIsStoredAndRestoredOnlyWhereItFits)
+{
+    EXPECT_TRUE(window_fits(QRect(0, 0, 1920, 1080), QPoint(100, 100), QSize(800, 600)));
+    EXPECT_FALSE(window_fits(QRect(0, 0, 1920, 1080), QPoint(1500, 100), QSize(800, 600)));
+    EXPECT_FALSE(window_fits(QRect(0, 0, 1920, 1080), QPoint(-10, 0), QSize(800, 600)));
+
+    clear_settings();
+    ScopedFakeBackend fake;
+    const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
+    {
+        QSettings s("Nolt", "Nolt");
+        s.setValue("size", QSize(640, 480));
+        s.setValue("pos", desk.topLeft() + QPoint(desk.width() + 500, 0)); // a monitor that is gone
+    }
+    {
+        MainWindow w(context(), false);
+        EXPECT_EQ(w.size(), QSize(640, 480));
+        EXPECT_NE(w.pos(), desk.topLeft() + QPoint(desk.width() + 500, 0));
+        w.close();
+    }
+    QSettings s("Nolt", "Nolt");
+    EXPECT_EQ(s.value("size").toSize(), QSize(640, 480));
+    EXPECT_TRUE(s.contains("pos"));
+    EXPECT_FALSE(s.value("maximized").toBool());
+}
+
+TEST(MainWindow, BrokenCachedDefinitionStackIsLoggedAndStartupGoesOn)
+{
+    clear_settings();
+    ScopedFakeBackend fake;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QDir().mkpath(cache);
+    QFile f(QDir(cache).filePath("via_keyboards.json"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{broken");
+    f.close();
+    MainWindow w(context(), false);
+    EXPECT_EQ(w.autorefresh->thread->via_stack_json()["definitions"], Json::object());
+    QFile::remove(f.fileName());
+}
+
+namespace
+{
+class Throwing : public QObject
+{
+  public:
+    bool event(QEvent *) override { throw std::runtime_error("failed to communicate with the device"); }
+};
+} // namespace
+
+TEST(Application, ErrorsEscapingAnEventHandlerAreReportedAndTheProgramGoesOn)
+{
+    QStringList reported;
+    Application::set_error_reporter([&](const QString &m) { reported << m; });
+    Throwing t;
+    QEvent e(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&t, &e));
+    Application::set_error_reporter(nullptr);
+    EXPECT_EQ(reported, QStringList{"failed to communicate with the device"});
+}
