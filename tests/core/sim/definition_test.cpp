@@ -1,6 +1,9 @@
 // The definition the keyboard serves, the scenario gallery and the corpus.
 #include "sim_harness.h"
 
+#include "core/device/hidproxy.h"
+#include "core/device/nolt_device.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -139,6 +142,29 @@ TEST(Gallery, KeyboardAndBootloaderShareTheUid)
     ask[3] = 0x01;
     boot->write(ask);
     EXPECT_EQ(boot->read(8, 0), slice(id, 4, 8));
+}
+
+// Discovery sees the gallery as it sees hardware: by serial marker, or for the
+// VIA-only keyboard by its USB IDs in the definition stack.
+TEST(Gallery, DiscoveryFindsTheScenarioDevices)
+{
+    struct Restore {
+        ~Restore() { hidproxy::set_backend(nullptr); }
+    } restore;
+    const std::string dir = std::string(NOLT_FIXTURES) + "/scenarios/";
+
+    hidproxy::set_backend(SimBackend::from_file(dir + "keyboard_and_bootloader.json"));
+    auto both = find_nolt_devices(Json::object());
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0]->kind(), NoltDevice::Kind::Keyboard);
+    EXPECT_EQ(both[1]->kind(), NoltDevice::Kind::Bootloader);
+
+    hidproxy::set_backend(SimBackend::from_file(dir + "via_only.json"));
+    EXPECT_TRUE(find_nolt_devices(Json::object()).empty());
+    auto found = find_nolt_devices(read_json(dir + "via_stack.json"));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->kind(), NoltDevice::Kind::Keyboard);
+    EXPECT_EQ(found[0]->title(), "Lumo 65 Glow [VIA]");
 }
 
 TEST(Gallery, SixtyPercentKeyboardHasItsEncodersAndLayoutOptions)
