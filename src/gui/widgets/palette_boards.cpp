@@ -1,7 +1,8 @@
 // The boards of the keycode palette as KLE row lists; each legend names a keycode.
 #include "gui/widgets/palette_boards.h"
 
-namespace nolt::palette_boards {
+namespace nolt::palette_boards
+{
 
 const char ANSI_100[] = R"kle([
 ["KC_ESCAPE", {"x": 1}, "KC_F1", "KC_F2", "KC_F3", "KC_F4", {"x": 0.5}, "KC_F5", "KC_F6", "KC_F7", "KC_F8", {"x": 0.5}, "KC_F9", "KC_F10", "KC_F11", "KC_F12", {"x": 0.25}, "KC_PSCREEN", "KC_SCROLLLOCK", "KC_PAUSE"],
