@@ -56,6 +56,13 @@ TEST_F(PaletteTest, Screenshots)
         save(palette, "palette_german_basic_only_1500.png");
     }
     use_layout("QWERTY");
-    DisplayKeyboard board(palette_boards::MODS_NARROW);
-    save(board, "board_mods_narrow.png");
+    const std::pair<const char *, const char *> boards[] = {
+        {"ansi_80", palette_boards::ANSI_80},         {"ansi_70", palette_boards::ANSI_70},
+        {"iso_80", palette_boards::ISO_80},           {"iso_70", palette_boards::ISO_70},
+        {"mods_narrow", palette_boards::MODS_NARROW},
+    };
+    for (const auto &[name, text] : boards) {
+        DisplayKeyboard board(text);
+        save(board, QString("board_%1.png").arg(name));
+    }
 }
