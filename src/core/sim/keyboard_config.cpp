@@ -473,6 +473,8 @@ KeyboardConfig parse_keyboard_config(const Json &d, const std::string &base_dir)
                 bad("settings", "must hold objects with \"qsid\", \"width\" and \"value\"");
             SettingDef sd;
             sd.qsid = static_cast<uint16_t>(number(e["qsid"], "settings.qsid", 0xFFFE));
+            if (sd.qsid == 0)
+                bad("settings.qsid", "must be 1 or more: the settings query never reports 0");
             sd.width = static_cast<int>(int_member(e, "width", 1, 1, 4));
             const uint64_t max = sd.width == 4 ? 0xFFFFFFFFull : (1ull << (8 * sd.width)) - 1;
             sd.value =

@@ -123,6 +123,13 @@ void KeyboardFirmware::power_cycle()
     disconnect_ = false;
 }
 
+void KeyboardFirmware::set_matrix_script(std::vector<MatrixFrame> script)
+{
+    config_.matrix_script = std::move(script);
+    script_frame_ = 0;
+    script_polls_ = 0;
+}
+
 bool KeyboardFirmware::take_disconnect()
 {
     bool d = disconnect_;

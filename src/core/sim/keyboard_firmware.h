@@ -30,6 +30,8 @@ class KeyboardFirmware : public Firmware
     int bootloader_jumps() const { return bootloader_jumps_; }
     // Whether the simulated person holds the unlock keys.
     void set_unlock_holding(bool holding) { holding_ = holding; }
+    // Replaces the scripted switch matrix, starting at its first frame.
+    void set_matrix_script(std::vector<MatrixFrame> script);
 
   private:
     Bytes handle_via(const Bytes &req);

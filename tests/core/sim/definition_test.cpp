@@ -74,6 +74,7 @@ TEST(Definition, ScenarioErrorsNameTheMember)
           Case{R"({"unlock_keys": [[0]]})", "unlock_keys"},
           Case{R"({"settings": [{"qsid": 1, "width": 5}]})", "width"},
           Case{R"({"settings": [{"qsid": 1}, {"qsid": 1}]})", "settings"},
+          Case{R"({"settings": [{"qsid": 0}]})", "qsid"},
           Case{R"({"tap_dance_count": 1, "tap_dance_entries": [[], []]})", "tap_dance_entries"},
           Case{R"({"macro_buffer_size": 2, "macro_buffer": "abc"})", "macro_buffer"},
           Case{R"({"lighting_state": {"rgb_mode": 70000}})", "rgb_mode"}}) {

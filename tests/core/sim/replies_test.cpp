@@ -185,6 +185,14 @@ TEST(Replies, SwitchMatrixPacksEachRowWithItsLowColumnsLast)
     EXPECT_EQ(slice(reply, 0, 7), (Bytes{0x02, 0x03, 0x02, 0x01, 0x01, 0x08, 0x00}));
 }
 
+TEST(Replies, SwitchMatrixScriptCanBeReplacedWhileRunning)
+{
+    SimKeyboard kb;
+    EXPECT_EQ(kb.send({0x02, 0x03})[3], 0);
+    kb.firmware().set_matrix_script({MatrixFrame{{{0, 2}}, 1}});
+    EXPECT_EQ(kb.send({0x02, 0x03})[3], 0x04);
+}
+
 TEST(Replies, SwitchMatrixFollowsTheScriptAndStartsOver)
 {
     SimKeyboard kb(Json::parse(
