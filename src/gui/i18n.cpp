@@ -2,6 +2,8 @@
 
 #include "gui/i18n_dict.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSettings>
 
 namespace nolt
@@ -11,18 +13,31 @@ namespace
 const QString KEY_LANGUAGE = QStringLiteral("language");
 }
 
+namespace
+{
+// One store object for the whole run: opening a QSettings costs far more than
+// reading from one (the palette translates hundreds of labels at a time), and
+// objects of one process share their values, so a change made through any other
+// object is still seen at the next call.
+QSettings &store()
+{
+    static QSettings s(QStringLiteral("Nolt"), QStringLiteral("Nolt"));
+    return s;
+}
+QMutex g_store_mutex;
+} // namespace
+
 std::string get_language()
 {
-    // Read every time, so a change takes effect for every text produced later.
-    QSettings s(QStringLiteral("Nolt"), QStringLiteral("Nolt"));
-    const QString v = s.value(KEY_LANGUAGE).toString();
+    QMutexLocker lock(&g_store_mutex);
+    const QString v = store().value(KEY_LANGUAGE).toString();
     return v == QLatin1String("en") ? "en" : "zh";
 }
 
 void set_language(const std::string &lang)
 {
-    QSettings s(QStringLiteral("Nolt"), QStringLiteral("Nolt"));
-    s.setValue(KEY_LANGUAGE, QString::fromLatin1(lang == "en" ? "en" : "zh"));
+    QMutexLocker lock(&g_store_mutex);
+    store().setValue(KEY_LANGUAGE, QString::fromLatin1(lang == "en" ? "en" : "zh"));
 }
 
 QString tr(const char *, const QString &text)
