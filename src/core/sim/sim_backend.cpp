@@ -70,7 +70,7 @@ class SimHandle : public HidDevice
             if (ex.reply)
                 replies_.push_back(*ex.reply);
         }
-        backend_->log_.push_back(std::move(ex));
+        backend_->record(std::move(ex));
         if (d.faults.vanish_after > 0 && --d.faults.vanish_after == 0)
             d.present = false;
         // A rebooting keyboard still gets its reply out, then leaves the bus.
@@ -253,6 +253,15 @@ void SimBackend::with_firmware(size_t i, const std::function<void(Firmware &)> &
 {
     std::lock_guard<std::mutex> lock(mutex_);
     f(*devices_.at(i)->firmware);
+}
+
+void SimBackend::record(Exchange ex)
+{
+    // A session left polling for hours must not grow without bound: past the
+    // limit the older half is dropped.
+    if (log_.size() >= LOG_LIMIT)
+        log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(LOG_LIMIT / 2));
+    log_.push_back(std::move(ex));
 }
 
 std::vector<Exchange> SimBackend::exchanges() const

@@ -56,6 +56,8 @@ class SimBackend : public HidBackend, public std::enable_shared_from_this<SimBac
     // Runs f on the device's firmware under the backend's lock.
     void with_firmware(size_t device, const std::function<void(Firmware &)> &f);
 
+    // The exchanges in order; past LOG_LIMIT the oldest half is forgotten.
+    static constexpr size_t LOG_LIMIT = 200000;
     std::vector<Exchange> exchanges() const;
     void clear_exchanges();
     // Requests to `device` whose first bytes equal `prefix`.
@@ -74,6 +76,7 @@ class SimBackend : public HidBackend, public std::enable_shared_from_this<SimBac
     SimBackend() = default;
     friend class SimHandle;
     void reboot_to_bootloader(size_t keyboard); // under mutex_
+    void record(Exchange ex);                   // under mutex_
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Device>> devices_;
     std::vector<Exchange> log_;

@@ -202,5 +202,16 @@ TEST(ExchangeLog, RecordsEveryRequestAndCountsThemByCommand)
                                                      {"0x0B", 1}}));
 }
 
+TEST(ExchangeLog, LongSessionKeepsTheRecentHalf)
+{
+    SimKeyboard kb;
+    for (size_t i = 0; i < SimBackend::LOG_LIMIT; ++i)
+        kb.send({0x11});
+    kb.send({0x01});
+    auto log = kb.backend->exchanges();
+    EXPECT_EQ(log.size(), SimBackend::LOG_LIMIT / 2 + 1);
+    EXPECT_EQ(log.back().request[0], 0x01);
+}
+
 } // namespace
 } // namespace nolt::sim::testing
