@@ -1,5 +1,6 @@
 // The configurator's entry point: creates the application and the one main
 // window, runs the event loop, and shows a start-up failure box when that fails.
+#include "core/keymap/keymaps.h"
 #include "core/protocol/keyboard_comm.h"
 #include "core/sim/sim_backend.h"
 #include "gui/app_context.h"
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
         const QString icon = base + QStringLiteral("/Icon.ico");
         if (QFileInfo::exists(icon))
             app.setWindowIcon(QIcon(icon));
+        nolt::check_keymaps();
         nolt::install_protocol();
         nolt::sim::install_from_environment();
         nolt::ApplicationContext ctx(base);

@@ -10,6 +10,7 @@
 #include "gui/links.h"
 #include "gui/themes.h"
 #include "gui/widgets/editor_container.h"
+#include "gui/widgets/tabbed_keycodes.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -59,7 +60,9 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
 
     tabs = new QTabWidget();
     connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::on_tab_changed);
-    tray_keycodes = new QWidget(); // the shared keycode tray's slot
+    auto *tray = new TabbedKeycodes();
+    tray->make_tray();
+    tray_keycodes = tray;
     refresh_tabs();
 
     build_no_device_page();
@@ -251,8 +254,7 @@ void MainWindow::refresh_tabs()
 
 void MainWindow::on_tab_changed(int index)
 {
-    // The keycode tray closes whenever the tab changes.
-    tray_keycodes->hide();
+    TabbedKeycodes::close_tray();
     auto *page = index >= 0 ? qobject_cast<EditorContainer *>(tabs->widget(index)) : nullptr;
     if (current_tab)
         current_tab->editor->deactivate();
