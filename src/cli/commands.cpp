@@ -6,6 +6,7 @@ namespace nolt::cli
 std::unique_ptr<Command> make_list_command();
 std::unique_ptr<Command> make_kle_command();
 std::unique_ptr<Command> make_dump_command();
+std::unique_ptr<Command> make_keycode_command();
 
 std::vector<std::unique_ptr<Command>> all_commands()
 {
@@ -13,6 +14,7 @@ std::vector<std::unique_ptr<Command>> all_commands()
     v.push_back(make_list_command());
     v.push_back(make_kle_command());
     v.push_back(make_dump_command());
+    v.push_back(make_keycode_command());
     return v;
 }
 
