@@ -1,0 +1,258 @@
+#include "gui/editor/keymap_editor.h"
+
+#include "core/format.h"
+#include "core/keycodes/keycode.h"
+#include "gui/any_keycode_dialog.h"
+#include "gui/editor/layout_editor.h"
+#include "gui/i18n.h"
+#include "gui/widgets/editor_container.h"
+#include "gui/widgets/keyboard_widget.h"
+#include "gui/widgets/square_button.h"
+#include "gui/widgets/tabbed_keycodes.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace nolt
+{
+
+namespace
+{
+constexpr char CONTEXT[] = "KeymapEditor";
+constexpr double LAYER_BUTTON_SIZE = 1.667;
+constexpr double ZOOM_STEP = 0.1;
+} // namespace
+
+KeymapEditor::KeymapEditor(LayoutEditor *layout_editor_, QWidget *parent)
+    : BasicEditor(parent), layout_editor(layout_editor_)
+{
+    keyboard_page = new ClickableWidget();
+    auto *page = new QVBoxLayout(keyboard_page);
+
+    auto *bar = new QHBoxLayout();
+    bar->addWidget(new QLabel(nolt::tr(CONTEXT, "Layer")));
+    layer_row = new QHBoxLayout();
+    bar->addLayout(layer_row);
+    bar->addStretch();
+    zoom_column = new QVBoxLayout();
+    bar->addLayout(zoom_column);
+    page->addLayout(bar);
+
+    container = new KeyboardWidget(layout_editor);
+    auto *keyboard_row = new QHBoxLayout();
+    keyboard_row->addStretch();
+    keyboard_row->addWidget(container);
+    keyboard_row->addStretch();
+    page->addLayout(keyboard_row);
+
+    tabbed_keycodes = new TabbedKeycodes();
+
+    addWidget(keyboard_page);
+    addWidget(tabbed_keycodes);
+
+    connect(container, &KeyboardWidget::clicked, this, &KeymapEditor::on_key_clicked);
+    connect(container, &KeyboardWidget::deselected, this, &KeymapEditor::on_key_deselected);
+    connect(container, &KeyboardWidget::anykey, this, &KeymapEditor::on_any_keycode);
+    connect(keyboard_page, &ClickableWidget::clicked, this, [this] {
+        container->deselect();
+        container->update();
+    });
+    connect(tabbed_keycodes, &TabbedKeycodes::keycode_changed, this, &KeymapEditor::on_keycode_changed);
+    connect(tabbed_keycodes, &TabbedKeycodes::anykey, this, &KeymapEditor::on_any_keycode);
+    if (layout_editor)
+        connect(layout_editor, &LayoutEditor::changed, this, &KeymapEditor::on_layout_changed);
+
+    container->setEnabled(false);
+    KeycodeDisplay::notify_keymap_override(this);
+}
+
+KeymapEditor::~KeymapEditor()
+{
+    KeycodeDisplay::unregister_keymap_override(this);
+}
+
+bool KeymapEditor::valid()
+{
+    // The offline keyboard counts, but only once it has a keyboard image to edit.
+    auto *kb = dynamic_cast<NoltKeyboard *>(device.get());
+    return kb && kb->keyboard;
+}
+
+void KeymapEditor::rebuild(std::shared_ptr<NoltDevice> d)
+{
+    BasicEditor::rebuild(std::move(d));
+    if (valid()) {
+        keyboard = static_cast<NoltKeyboard *>(device.get())->keyboard;
+        make_layer_buttons();
+        container->set_keys(keyboard->keys, keyboard->encoders);
+        current_layer = 0;
+        on_layout_changed();
+        tabbed_keycodes->recreate_keycode_buttons();
+        if (TabbedKeycodes::tray)
+            TabbedKeycodes::tray->recreate_keycode_buttons();
+        refresh_layer_display();
+    } else {
+        // The drawing stays, but nothing may act on a keyboard whose device is gone.
+        keyboard = nullptr;
+        container->deselect();
+        current_layer = 0;
+    }
+    container->setEnabled(valid());
+}
+
+void KeymapEditor::make_layer_buttons()
+{
+    for (SquareButton *b : layer_buttons) {
+        b->hide();
+        b->deleteLater();
+    }
+    layer_buttons.clear();
+
+    for (int x = 0; x < keyboard->layers; ++x) {
+        auto *btn = new SquareButton(QString::number(x));
+        btn->setFocusPolicy(Qt::NoFocus);
+        btn->setRelSize(LAYER_BUTTON_SIZE);
+        btn->setCheckable(true);
+        connect(btn, &QPushButton::clicked, this, [this, x] { switch_layer(x); });
+        layer_row->addWidget(btn);
+        layer_buttons.push_back(btn);
+    }
+    for (const auto &[text, delta] : {std::pair{"+", ZOOM_STEP}, std::pair{"-", -ZOOM_STEP}}) {
+        auto *btn = new SquareButton(QString::fromLatin1(text));
+        btn->setFocusPolicy(Qt::NoFocus);
+        const double step = delta;
+        connect(btn, &QPushButton::clicked, this, [this, step] { zoom(step); });
+        zoom_column->addWidget(btn);
+        layer_buttons.push_back(btn);
+    }
+}
+
+void KeymapEditor::zoom(double delta)
+{
+    container->set_scale(container->get_scale() + delta);
+    refresh_layer_display();
+}
+
+void KeymapEditor::switch_layer(int layer)
+{
+    container->deselect();
+    current_layer = layer;
+    refresh_layer_display();
+}
+
+std::string KeymapEditor::keycode_of(const kle::Key &desc) const
+{
+    if (desc.encoder_idx && desc.encoder_dir) {
+        auto it = keyboard->encoder_layout.find({current_layer, *desc.encoder_idx, *desc.encoder_dir});
+        return it == keyboard->encoder_layout.end() ? std::string() : it->second;
+    }
+    if (desc.row && desc.col) {
+        auto it = keyboard->layout.find({current_layer, *desc.row, *desc.col});
+        return it == keyboard->layout.end() ? std::string() : it->second;
+    }
+    return {};
+}
+
+void KeymapEditor::refresh_layer_display()
+{
+    if (!keyboard)
+        return;
+    container->update_layout();
+    const int layers = keyboard->layers;
+    for (int i = 0; i < layers && static_cast<size_t>(i) < layer_buttons.size(); ++i) {
+        layer_buttons[static_cast<size_t>(i)]->setEnabled(i != current_layer);
+        layer_buttons[static_cast<size_t>(i)]->setChecked(i == current_layer);
+    }
+    for (drawn::KeyWidget *w : container->widgets)
+        KeycodeDisplay::display_keycode(*w, keycode_of(w->desc));
+    container->update();
+    container->updateGeometry();
+}
+
+void KeymapEditor::on_key_clicked()
+{
+    refresh_layer_display();
+    tabbed_keycodes->set_keycode_filter(container->active_mask ? keycode_filter_masked : nullptr);
+}
+
+void KeymapEditor::on_key_deselected()
+{
+    tabbed_keycodes->set_keycode_filter(nullptr);
+}
+
+void KeymapEditor::on_keycode_changed(const QString &keycode)
+{
+    set_key(keycode.toStdString());
+}
+
+void KeymapEditor::set_key(const std::string &chosen)
+{
+    drawn::KeyWidget *key = container->active_key;
+    if (!key)
+        return;
+    if (keyboard) {
+        const kle::Key &desc = key->desc;
+        const bool encoder = dynamic_cast<drawn::EncoderWidget *>(key) != nullptr;
+        std::string keycode = chosen;
+        bool write = encoder ? (desc.encoder_idx && desc.encoder_dir)
+                             : (desc.row && desc.col && *desc.row >= 0 && *desc.col >= 0);
+        if (write && container->active_mask) {
+            // The inner part takes a basic keycode only, wrapped in the key's outer keycode.
+            const KeycodePtr outer = Keycode::find_outer_keycode(keycode_of(desc));
+            const std::string templ = outer ? outer->qmk_id() : std::string();
+            const auto hole = templ.find("(kc)");
+            if (!Keycode::is_basic(keycode) || hole == std::string::npos)
+                write = false;
+            else
+                keycode = templ.substr(0, hole) + nolt::format("({})", keycode) + templ.substr(hole + 4);
+        }
+        if (write) {
+            if (encoder)
+                keyboard->set_encoder(current_layer, *desc.encoder_idx, *desc.encoder_dir, keycode);
+            else
+                keyboard->set_key(current_layer, *desc.row, *desc.col, keycode);
+            refresh_layer_display();
+        }
+    }
+    container->select_next();
+}
+
+void KeymapEditor::on_any_keycode()
+{
+    drawn::KeyWidget *key = container->active_key;
+    if (!key || !keyboard)
+        return;
+    std::string initial = keycode_of(key->desc);
+    if (container->active_mask) {
+        const KeycodePtr inner = Keycode::find_inner_keycode(initial);
+        initial = inner ? inner->qmk_id() : std::string();
+    }
+    if (any_keycode_dialog)
+        any_keycode_dialog->close();
+    auto *dlg = new AnyKeycodeDialog(initial, keyboard_page);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setModal(true);
+    connect(dlg, &QDialog::finished, this, [this, dlg](int result) {
+        if (result > 0 && !dlg->value().empty())
+            on_keycode_changed(QString::fromStdString(dlg->value()));
+    });
+    any_keycode_dialog = dlg;
+    dlg->show();
+}
+
+void KeymapEditor::on_keymap_override()
+{
+    refresh_layer_display();
+}
+
+void KeymapEditor::on_layout_changed()
+{
+    if (!keyboard)
+        return;
+    refresh_layer_display();
+    if (layout_editor)
+        keyboard->set_layout_options(layout_editor->pack());
+}
+
+} // namespace nolt
