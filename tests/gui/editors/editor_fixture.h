@@ -31,9 +31,9 @@ class SimEditors : public ::testing::Test
     void TearDown() override
     {
         // Each editor is the layout of its host widget, which owns it.
-        if (keymap)
+        if (keymap && !pages_own_editors)
             delete keymap->host();
-        if (layout)
+        if (layout && !pages_own_editors)
             delete layout->host();
         if (device)
             device->close();
@@ -114,6 +114,7 @@ class SimEditors : public ::testing::Test
     std::shared_ptr<nolt::sim::SimBackend> sim;
     std::shared_ptr<nolt::NoltKeyboard> device;
     nolt::LayoutEditor *layout = nullptr;
+    bool pages_own_editors = false; // the editors moved to container pages that delete them
     nolt::KeymapEditor *keymap = nullptr;
     nolt::clock::ScopedSleeper sleeper{[](int) {}};
 };

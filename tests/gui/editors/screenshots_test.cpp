@@ -44,6 +44,7 @@ TEST_F(SimEditors, Screenshots)
     keymap_page.resize(1300, 860);
     layout_page.resize(1100, 600);
     keymap_page.show();
+    pages_own_editors = true;
     layout_page.show();
     save(keymap_page, "keymap_1_loaded.png");
 
@@ -52,10 +53,11 @@ TEST_F(SimEditors, Screenshots)
     save(keymap_page, "keymap_2_key_selected.png");
 
     for (auto *b : keymap->tabbed_keycodes->all_keycodes->findChildren<SquareButton *>())
-        if (b->keycode && b->keycode->qmk_id() == "KC_CAPS_LOCK") {
+        if (b->keycode && b->keycode->qmk_id() == "KC_CAPSLOCK") {
             b->click();
             break;
         }
+    ASSERT_EQ(widget().active_key, run[1]);
     save(keymap_page, "keymap_3_keycode_assigned.png");
 
     keymap->set_key("LCTL(KC_A)");
