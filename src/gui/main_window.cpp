@@ -6,6 +6,8 @@
 #include "gui/autorefresh.h"
 #include "gui/constants.h"
 #include "gui/editor/basic_editor.h"
+#include "gui/editor/keymap_editor.h"
+#include "gui/editor/layout_editor.h"
 #include "gui/i18n.h"
 #include "gui/links.h"
 #include "gui/themes.h"
@@ -55,8 +57,13 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
     top->addWidget(combobox_devices);
     top->addWidget(btn_refresh_devices);
 
-    // The editors of the tab table join here as they are built, in tab order.
-    editors = {};
+    // One instance of every editor, kept for the life of the window, in tab order.
+    layout_editor = new LayoutEditor();
+    keymap_editor = new KeymapEditor(layout_editor);
+    editors = {
+        {"Keymap", keymap_editor},
+        {"Layout", layout_editor},
+    };
 
     tabs = new QTabWidget();
     connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::on_tab_changed);

@@ -24,6 +24,8 @@ namespace nolt
 
 class Autorefresh;
 class BasicEditor;
+class KeymapEditor;
+class LayoutEditor;
 class EditorContainer;
 
 // Whether a window of `size` placed at `pos` lies wholly inside `desktop`.
@@ -55,6 +57,8 @@ class MainWindow : public QMainWindow
     QComboBox *combobox_devices;
     QToolButton *btn_refresh_devices;
     std::vector<TabRow> editors;
+    LayoutEditor *layout_editor;
+    KeymapEditor *keymap_editor;
     QTabWidget *tabs;
     EditorContainer *current_tab = nullptr;
     QWidget *tray_keycodes;
