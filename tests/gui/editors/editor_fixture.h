@@ -35,8 +35,11 @@ class SimEditors : public ::testing::Test
             delete keymap->host();
         if (layout && !pages_own_editors)
             delete layout->host();
+        keymap = nullptr;
+        layout = nullptr;
         if (device)
             device->close();
+        device.reset();
         nolt::hidproxy::set_backend(nullptr);
         nolt::set_keyboard_loader(nullptr);
         nolt::reset_keycodes();

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -286,4 +287,35 @@ TEST_F(KeymapEditorSim, RebuildForNoKeyboardDropsIt)
     rebuild(device);
     EXPECT_TRUE(keymap->valid());
     EXPECT_TRUE(widget().isEnabled());
+}
+
+// Edits survive a restart of the program against a keyboard that keeps its memory.
+TEST_F(KeymapEditorSim, EditsAreReadBackAfterARestart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string state = dir.filePath("state.json").toStdString();
+    start({{"state_file", state}, {"layout_options", 0}});
+    const auto run = matrix_run();
+    const int row = *run[0]->desc.row, col = *run[0]->desc.col;
+    click(run[0]);
+    keymap->set_key("KC_B");
+    keymap->set_key("LSFT(KC_Q)");
+    keymap->layer_buttons[3]->click();
+    click(run[0]);
+    keymap->set_key("KC_F13");
+    dynamic_cast<BooleanChoice *>(layout->choices[0].get())->widget->click();
+
+    // A new program: new simulator, new device, new editors.
+    TearDown();
+    SetUp();
+    start({{"state_file", state}, {"layout_options", 0}});
+    const auto again = matrix_run();
+    EXPECT_EQ(kb().layout.at({0, row, col}), "KC_B");
+    EXPECT_EQ(kb().layout.at({3, row, col}), "KC_F13");
+    EXPECT_EQ(layout->pack(), 4u);
+    EXPECT_EQ(layout->get_choice(0), 1);
+    keymap->refresh_layer_display();
+    EXPECT_EQ(again[0]->text, KeycodeDisplay::appearance("KC_B").text);
+    EXPECT_TRUE(again[1]->masked);
 }
