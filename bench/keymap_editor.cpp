@@ -74,6 +74,10 @@ void BM_SelectKeyboardToKeymapDrawn(benchmark::State &state)
         keymap->rebuild(device);
         QPixmap shot = keymap_page.grab(); // paints the whole page once
         benchmark::DoNotOptimize(shot.cacheKey());
+        // Back in the event loop, the replaced buttons are deleted; without this
+        // the queue of pending deletions grows with every iteration.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         state.PauseTiming();
         device->close();
         state.ResumeTiming();
@@ -109,6 +113,10 @@ void BM_RebuildAndPaintOnly(benchmark::State &state)
         keymap->rebuild(device);
         QPixmap shot = keymap_page.grab();
         benchmark::DoNotOptimize(shot.cacheKey());
+        // Back in the event loop, the replaced buttons are deleted; without this
+        // the queue of pending deletions grows with every iteration.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
     }
     device->close();
     hidproxy::set_backend(nullptr);
