@@ -51,6 +51,8 @@ QString json_text(const Json &j)
 
 void LayoutChoice::dispose(QWidget *w)
 {
+    // The choice goes away at once, the widget only later: it must not call back.
+    QObject::disconnect(w, nullptr, w, nullptr);
     w->hide();
     w->deleteLater();
 }
@@ -239,7 +241,9 @@ void LayoutEditor::update_preview()
 void LayoutEditor::on_changed()
 {
     emit changed();
-    update_preview();
+    // A rebuild (signals blocked) redraws the preview once, at its end.
+    if (!signalsBlocked())
+        update_preview();
 }
 
 } // namespace nolt
