@@ -4,6 +4,7 @@
 
 #include "core/keycodes/keycode.h"
 #include "gui/any_keycode_dialog.h"
+#include "gui/widgets/editor_container.h"
 #include "gui/widgets/square_button.h"
 #include "gui/widgets/tabbed_keycodes.h"
 
@@ -122,6 +123,16 @@ TEST_F(KeymapEditorSim, InnerPartOfAWrappingKey)
         EXPECT_FALSE(widget().active_mask);
         EXPECT_TRUE(keymap->tabbed_keycodes->all_keycodes->isVisible()); // the next key takes anything
     }
+
+    // A click beside the keyboard drops the selection and the filter.
+    sim->clear_exchanges();
+    click(key, true);
+    QTest::mouseClick(keymap->keyboard_page, Qt::LeftButton, {},
+                      QPoint(2, keymap->keyboard_page->height() - 2));
+    EXPECT_EQ(widget().active_key, nullptr);
+    EXPECT_TRUE(keymap->tabbed_keycodes->all_keycodes->isVisible());
+    keymap->set_key("KC_A");
+    EXPECT_TRUE(sim->exchanges().empty());
 }
 
 TEST_F(KeymapEditorSim, AnyKeycodeDialogStartsFromTheInnerKeycodeAndKeepsTheMaskRule)
