@@ -55,15 +55,15 @@ inline Bytes reply(std::initializer_list<uint8_t> head)
 }
 
 // Compresses text into the xz or the LZMA-alone container.
-inline Bytes compress(const std::string &text, bool xz)
+inline Bytes compress(const std::string &text, bool xz, uint32_t preset = 6)
 {
     lzma_stream s = LZMA_STREAM_INIT;
     lzma_ret r;
     if (xz) {
-        r = lzma_easy_encoder(&s, 6, LZMA_CHECK_CRC64);
+        r = lzma_easy_encoder(&s, preset, LZMA_CHECK_CRC64);
     } else {
         lzma_options_lzma opt;
-        lzma_lzma_preset(&opt, 6);
+        lzma_lzma_preset(&opt, preset);
         r = lzma_alone_encoder(&s, &opt);
     }
     if (r != LZMA_OK)

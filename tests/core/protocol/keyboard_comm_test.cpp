@@ -186,7 +186,7 @@ TEST_F(KeyboardTest, CompressedDataThatIsNotADefinitionNamesTheFault)
 TEST(DefinitionCodec, DecompressedSizeIsCapped)
 {
     std::string big(MAX_DECOMPRESSED_DEFINITION + 1, ' ');
-    Bytes packed = compress(big, true);
+    Bytes packed = compress(big, true, 0);
     ASSERT_LT(packed.size(), 100000u);
     EXPECT_THROW(
         {
