@@ -9,8 +9,10 @@
 #include <mutex>
 #include <stdexcept>
 
-namespace nolt {
-namespace {
+namespace nolt
+{
+namespace
+{
 
 std::mutex g_loader_mutex;
 KeyboardLoader g_keyboard_loader;
@@ -88,9 +90,15 @@ NoltDevice::~NoltDevice()
         dev->close();
 }
 
-void NoltDevice::open_hid() { dev = open_with_retries(desc.path); }
+void NoltDevice::open_hid()
+{
+    dev = open_with_retries(desc.path);
+}
 
-void NoltDevice::open(const Json *) { open_hid(); }
+void NoltDevice::open(const Json *)
+{
+    open_hid();
+}
 
 int NoltDevice::send(const Bytes &data)
 {
@@ -114,7 +122,7 @@ void NoltDevice::close()
 {
     if (dev) {
         dev->close();
-        dev.reset();
+        closed_.push_back(std::move(dev));
     }
 }
 
@@ -157,9 +165,13 @@ std::string NoltBootloader::title() const
     return format("Nolt Bootloader [{:04X}:{:04X}]", desc.vendor_id, desc.product_id);
 }
 
-Bytes NoltBootloader::get_uid() { return short_exchange(desc.path, pad_for_kasu({'Q', 'Z', 0x01}), 8); }
+Bytes NoltBootloader::get_uid()
+{
+    return short_exchange(desc.path, pad_for_kasu({'Q', 'Z', 0x01}), 8);
+}
 
-namespace {
+namespace
+{
 DeviceDesc dummy_desc()
 {
     DeviceDesc d;
@@ -192,8 +204,8 @@ DeviceList find_nolt_devices(const Json &via_stack_json, int sideload_vid, int s
     auto note = [&](const DeviceDesc &d, const char *why) {
         if (!quiet)
             log::info(format("{} VID={:04X}, PID={:04X}, serial={}, path={} - {}",
-                             std::string(why) == "sideload" ? "Trying" : "Matching", d.vendor_id, d.product_id,
-                             d.serial_number, d.path, why));
+                             std::string(why) == "sideload" ? "Trying" : "Matching", d.vendor_id,
+                             d.product_id, d.serial_number, d.path, why));
     };
 
     for (const DeviceDesc &d : hidproxy::enumerate()) {
@@ -208,8 +220,8 @@ DeviceList find_nolt_devices(const Json &via_stack_json, int sideload_vid, int s
         } else if (d.serial_number.find(KASU_SERIAL_NUMBER_MAGIC) != std::string::npos) {
             note(d, "kasu serial magic");
             out.push_back(std::make_shared<NoltBootloader>(d));
-        } else if (defs && defs->contains(std::to_string(static_cast<uint32_t>(d.vendor_id) * 65536u +
-                                                         d.product_id))) {
+        } else if (defs && defs->contains(
+                               std::to_string(static_cast<uint32_t>(d.vendor_id) * 65536u + d.product_id))) {
             note(d, "VIA stack");
             if (is_rawhid(d, quiet))
                 out.push_back(std::make_shared<NoltKeyboard>(d, false, true));

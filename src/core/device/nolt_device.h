@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
-namespace nolt {
+namespace nolt
+{
 
 class Keyboard; // protocol side: the in-memory image of an opened keyboard
 
-class NoltDevice {
-public:
+class NoltDevice
+{
+  public:
     enum class Kind { Keyboard, Bootloader, Dummy };
 
     explicit NoltDevice(DeviceDesc desc);
@@ -41,12 +43,19 @@ public:
     bool sideload = false;
     bool via_stack = false;
 
-protected:
+  protected:
     void open_hid();
+
+  private:
+    // Handles closed by close(): kept until the device object goes, because the
+    // protocol side may still hold a pointer to one (it then fails cleanly
+    // with "device is not open" instead of touching freed memory).
+    std::vector<std::unique_ptr<HidDevice>> closed_;
 };
 
-class NoltKeyboard : public NoltDevice {
-public:
+class NoltKeyboard : public NoltDevice
+{
+  public:
     NoltKeyboard(DeviceDesc desc, bool sideload = false, bool via_stack = false);
     Kind kind() const override { return Kind::Keyboard; }
     void open(const Json *override_json = nullptr) override;
@@ -57,16 +66,18 @@ public:
     std::shared_ptr<Keyboard> keyboard;
 };
 
-class NoltBootloader : public NoltDevice {
-public:
+class NoltBootloader : public NoltDevice
+{
+  public:
     explicit NoltBootloader(DeviceDesc desc) : NoltDevice(std::move(desc)) {}
     Kind kind() const override { return Kind::Bootloader; }
     std::string title() const override;
     Bytes get_uid() override;
 };
 
-class NoltDummyKeyboard : public NoltKeyboard {
-public:
+class NoltDummyKeyboard : public NoltKeyboard
+{
+  public:
     static constexpr const char *PATH = "/dummy/keyboard";
     NoltDummyKeyboard();
     Kind kind() const override { return Kind::Dummy; }

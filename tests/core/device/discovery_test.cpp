@@ -257,3 +257,18 @@ TEST(DeviceUid, EmptyWhenTheDeviceCannotBeOpened)
     EXPECT_TRUE(NoltKeyboard(desc("p", 1, 2, "")).get_uid().empty());
     EXPECT_TRUE(NoltBootloader(desc("p", 1, 2, "")).get_uid().empty());
 }
+
+TEST(DeviceClose, AHandleStillHeldElsewhereOutlivesClose)
+{
+    // The keyboard object keeps a plain pointer to the handle; closing the
+    // device must leave that pointer usable (it then reports errors).
+    ScopedFakeBackend fake;
+    NoltBootloader b(desc("p", 1, 2, "kasu:d4f8159c"));
+    b.open();
+    HidDevice *held = b.dev.get();
+    b.close();
+    EXPECT_EQ(b.dev, nullptr);
+    EXPECT_EQ(fake.backend->script->closes, 1);
+    held->close(); // no use after free (checked by the sanitizer build)
+    EXPECT_EQ(fake.backend->script->closes, 2);
+}
