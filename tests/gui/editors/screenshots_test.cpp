@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
 
 using namespace nolt;
 
@@ -38,19 +41,22 @@ TEST_F(SimEditors, Screenshots)
         GTEST_SKIP() << "set NOLT_SCREENSHOT_DIR to write the pictures";
     set_language("zh");
     Theme::set_theme("Dark");
-    start({{"layout_options", 3}});
-    EditorContainer keymap_page(keymap);
-    EditorContainer layout_page(layout);
-    keymap_page.resize(1300, 860);
-    layout_page.resize(1100, 600);
-    keymap_page.show();
+    QTemporaryDir state;
+    const Json scenario = {{"layout_options", 3}, {"state_file", state.filePath("state.json").toStdString()}};
+    start(scenario);
+    // The pages own the editors from here on.
+    auto keymap_page = std::make_unique<EditorContainer>(keymap);
+    auto layout_page = std::make_unique<EditorContainer>(layout);
     pages_own_editors = true;
-    layout_page.show();
-    save(keymap_page, "keymap_1_loaded.png");
+    keymap_page->resize(1300, 860);
+    layout_page->resize(1100, 600);
+    keymap_page->show();
+    layout_page->show();
+    save(*keymap_page, "keymap_1_loaded.png");
 
     auto run = matrix_run();
     click(run[0]);
-    save(keymap_page, "keymap_2_key_selected.png");
+    save(*keymap_page, "keymap_2_key_selected.png");
 
     for (auto *b : keymap->tabbed_keycodes->all_keycodes->findChildren<SquareButton *>())
         if (b->keycode && b->keycode->qmk_id() == "KC_CAPSLOCK") {
@@ -58,22 +64,38 @@ TEST_F(SimEditors, Screenshots)
             break;
         }
     ASSERT_EQ(widget().active_key, run[1]);
-    save(keymap_page, "keymap_3_keycode_assigned.png");
+    save(*keymap_page, "keymap_3_keycode_assigned.png");
 
     keymap->set_key("LCTL(KC_A)");
     click(run[1], true);
-    save(keymap_page, "keymap_4_inner_selected.png");
+    save(*keymap_page, "keymap_4_inner_selected.png");
 
     keymap->layer_buttons[1]->click();
-    save(keymap_page, "keymap_5_layer_1.png");
+    save(*keymap_page, "keymap_5_layer_1.png");
 
     auto *split = dynamic_cast<BooleanChoice *>(layout->choices[0].get());
     split->widget->click();
-    save(layout_page, "layout_6_split_backspace.png");
+    save(*layout_page, "layout_6_split_backspace.png");
     keymap->layer_buttons[0]->click();
-    save(keymap_page, "keymap_7_after_layout_change.png");
+    save(*keymap_page, "keymap_7_after_layout_change.png");
 
     keymap->layer_buttons[4]->click();
     keymap->layer_buttons[4]->click();
-    save(keymap_page, "keymap_8_zoomed.png");
+    save(*keymap_page, "keymap_8_zoomed.png");
+
+    // A restart against the same keyboard memory shows the edits read back.
+    keymap_page.reset();
+    layout_page.reset();
+    keymap = nullptr;
+    layout = nullptr;
+    pages_own_editors = false;
+    TearDown();
+    SetUp();
+    start(scenario);
+    keymap_page = std::make_unique<EditorContainer>(keymap);
+    layout_page = std::make_unique<EditorContainer>(layout);
+    pages_own_editors = true;
+    keymap_page->resize(1300, 860);
+    keymap_page->show();
+    save(*keymap_page, "keymap_9_after_restart.png");
 }
