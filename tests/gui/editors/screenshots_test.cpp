@@ -28,8 +28,9 @@ QString screenshot_dir()
 
 void save(QWidget &widget, const QString &name)
 {
-    QApplication::processEvents();
-    QApplication::processEvents();
+    // Size changes travel up the nested layouts one event round at a time.
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
     ASSERT_TRUE(widget.grab().save(QDir(screenshot_dir()).filePath(name))) << name.toStdString();
 }
 
