@@ -28,15 +28,15 @@ std::string format_args(const std::string &tmpl, const std::vector<FormatArg> &a
             out += c;
             continue;
         }
-        std::string spec = tmpl.substr(i + 1, close - i - 1);
+        std::string fmt_spec = tmpl.substr(i + 1, close - i - 1);
         const FormatArg &a = args[next++];
-        if (spec.size() >= 2 && spec[0] == ':' && a.integral &&
-            (spec.back() == 'X' || spec.back() == 'x')) {
+        if (fmt_spec.size() >= 2 && fmt_spec[0] == ':' && a.integral &&
+            (fmt_spec.back() == 'X' || fmt_spec.back() == 'x')) {
             int width = 0;
-            for (size_t k = 1; k + 1 < spec.size(); ++k)
-                if (spec[k] >= '0' && spec[k] <= '9')
-                    width = width * 10 + (spec[k] - '0');
-            out += hex(a.bits, width, spec.back() == 'X');
+            for (size_t k = 1; k + 1 < fmt_spec.size(); ++k)
+                if (fmt_spec[k] >= '0' && fmt_spec[k] <= '9')
+                    width = width * 10 + (fmt_spec[k] - '0');
+            out += hex(a.bits, width, fmt_spec.back() == 'X');
         } else {
             out += a.text;
         }

@@ -134,10 +134,10 @@ void build_start_state()
     std::unordered_map<std::string, KeycodePtr> made;
     for (const auto &[name, member] : static_lists()) {
         KeycodeList &list = r.lists.*member;
-        for (const KeycodeSpec &spec : catalogue_list(name)) {
-            auto it = made.find(spec.qmk_id);
+        for (const KeycodeSpec &entry : catalogue_list(name)) {
+            auto it = made.find(entry.qmk_id);
             if (it == made.end())
-                it = made.emplace(spec.qmk_id, Keycode::make(spec)).first;
+                it = made.emplace(entry.qmk_id, Keycode::make(entry)).first;
             list.push_back(it->second);
         }
     }
@@ -175,32 +175,32 @@ std::string member_text(const Json &entry, const char *key, const std::string &f
 
 // --- records ---
 
-KeycodePtr Keycode::make(const KeycodeSpec &spec)
+KeycodePtr Keycode::make(const KeycodeSpec &entry)
 {
     Registry &r = state();
     KeycodePtr k(new Keycode());
-    k->qmk_id_ = spec.qmk_id;
-    k->requires_feature_ = spec.requires_feature;
-    k->label_ = spec.label;
-    k->tooltip_ = spec.tooltip;
-    k->masked_ = spec.masked;
-    k->printable_ = spec.printable;
-    k->alias_.reserve(spec.alias.size() + 1);
-    k->alias_.push_back(spec.qmk_id);
-    for (const std::string &a : spec.alias)
+    k->qmk_id_ = entry.qmk_id;
+    k->requires_feature_ = entry.requires_feature;
+    k->label_ = entry.label;
+    k->tooltip_ = entry.tooltip;
+    k->masked_ = entry.masked;
+    k->printable_ = entry.printable;
+    k->alias_.reserve(entry.alias.size() + 1);
+    k->alias_.push_back(entry.qmk_id);
+    for (const std::string &a : entry.alias)
         k->alias_.push_back(a);
-    for (const std::string &a : spec.recorder_alias)
+    for (const std::string &a : entry.recorder_alias)
         if (r.recorder_alias_to_keycode.count(a))
             throw KeycodeError(format("Misconfigured: two keycodes claim the same alias {}", a));
-    if (spec.masked && !ends_with(spec.qmk_id, TEMPLATE_SUFFIX))
-        throw std::logic_error("masked keycode without (kc): " + spec.qmk_id);
+    if (entry.masked && !ends_with(entry.qmk_id, TEMPLATE_SUFFIX))
+        throw std::logic_error("masked keycode without (kc): " + entry.qmk_id);
 
     // Enter the maps only once nothing can fail.
-    r.qmk_id_to_keycode[spec.qmk_id] = k;
-    for (const std::string &a : spec.recorder_alias)
+    r.qmk_id_to_keycode[entry.qmk_id] = k;
+    for (const std::string &a : entry.recorder_alias)
         r.recorder_alias_to_keycode.emplace(a, k);
-    if (spec.masked)
-        r.masked_keycodes.insert(without_template(spec.qmk_id));
+    if (entry.masked)
+        r.masked_keycodes.insert(without_template(entry.qmk_id));
     bump();
     return k;
 }

@@ -54,7 +54,7 @@ class Keycode
   public:
     // Builds a record and enters it into the class-wide maps; throws KeycodeError
     // when one of its recorder aliases is already claimed.
-    static KeycodePtr make(const KeycodeSpec &spec);
+    static KeycodePtr make(const KeycodeSpec &entry);
 
     const std::string &qmk_id() const { return qmk_id_; } // "KC_A", "MO(1)", "LCTL(kc)" for a template
     const std::string &label() const { return label_; }   // drawn on keys; "\n" separates lines

@@ -182,12 +182,12 @@ TEST_F(Registry, RecorderAliases)
 
 TEST_F(Registry, ARecorderAliasClaimedTwiceIsRefusedWithoutSideEffects)
 {
-    KeycodeSpec spec;
-    spec.qmk_id = "KC_EXTRA";
-    spec.label = "Extra";
-    spec.recorder_alias = {"extra", "menu"};
+    KeycodeSpec entry;
+    entry.qmk_id = "KC_EXTRA";
+    entry.label = "Extra";
+    entry.recorder_alias = {"extra", "menu"};
     try {
-        Keycode::make(spec);
+        Keycode::make(entry);
         FAIL() << "no error";
     } catch (const KeycodeError &e) {
         EXPECT_STREQ(e.what(), "Misconfigured: two keycodes claim the same alias menu");
