@@ -2,7 +2,7 @@
 #include "gui/i18n.h"
 #include "gui/i18n_dict.h"
 #include "gui/links.h"
-#include "temp_settings.h"
+#include "gui/temp_settings.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "core/log.h"
 #include "gui/links.h"
-#include "temp_settings.h"
+#include "gui/temp_settings.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>

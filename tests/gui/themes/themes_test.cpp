@@ -1,5 +1,5 @@
 #include "gui/themes.h"
-#include "temp_settings.h"
+#include "gui/temp_settings.h"
 
 #include <QApplication>
 #include <QStyle>
