@@ -69,6 +69,19 @@ class Keyboard : public BaseProtocol
     // The 8 UID bytes exactly as the reply carries them.
     virtual Bytes get_uid();
 
+    // Lock state. A keyboard without the Nolt protocol sends nothing and answers
+    // as unlocked, with no unlock in progress and no keys to hold.
+    virtual int get_unlock_status(int retries = 20);
+    virtual int get_unlock_in_progress();
+    // The (row, column) pairs the keyboard asks to hold, in order.
+    virtual std::vector<std::pair<int, int>> get_unlock_keys();
+    virtual void unlock_start();
+    // The whole poll reply: byte 0 is 1 once unlocked, byte 2 the counter still to go.
+    virtual Bytes unlock_poll();
+    virtual void lock();
+    // The switch-matrix state reply (3 attempts); none without the VIA protocol.
+    virtual std::optional<Bytes> matrix_poll();
+
     // What the keycode registry needs to rebuild this keyboard's keycodes.
     virtual KeycodeKeyboardInfo keycode_info() const;
 

@@ -1,0 +1,70 @@
+// The unlock dialog: shows which keys to hold and fills a progress bar as the
+// keyboard's own counter runs down. Every protected operation calls
+// Unlocker::unlock first; it returns at once when the keyboard is unlocked.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+
+#include <exception>
+#include <optional>
+
+class QProgressBar;
+
+namespace nolt
+{
+
+class Keyboard;
+class KeyboardWidget;
+class LayoutEditor;
+class MainWindow;
+
+class Unlocker : public QDialog
+{
+    Q_OBJECT
+  public:
+    // Builds the dialog and starts the unlock on the keyboard.
+    Unlocker(LayoutEditor *layout_editor, Keyboard &keyboard);
+    ~Unlocker() override;
+
+    // True when the keyboard was unlocked already or the dialog completed. A
+    // keyboard that stops answering closes the dialog, releases the window and
+    // throws the transport's error, so the caller sends nothing protected.
+    static bool unlock(Keyboard &keyboard);
+    static void on_dialog_finished(int retval);
+    // Registers the window's layout editor and the window itself, and makes
+    // unlock() the hook every keyboard calls before a protected write.
+    static void install(LayoutEditor *layout_editor, MainWindow *main_window);
+    // The dialog now waiting, or none (tests drive it through this).
+    static Unlocker *active();
+
+    // Set by the main window at construction.
+    static QPointer<LayoutEditor> global_layout_editor;
+    static QPointer<MainWindow> global_main_window;
+    static std::optional<int> dlg_retval;
+    // Interval of the poll timer; tests raise it and call poller() themselves.
+    static int poll_interval_ms;
+
+    // One poll of the keyboard's counter.
+    void poller();
+
+    KeyboardWidget *keyboard_reference;
+    QProgressBar *progress;
+    QTimer timer;
+
+  protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+  private:
+    void update_reference();
+    void start();
+
+    Keyboard &keyboard;
+    std::exception_ptr failure;
+    bool finished_ = false;
+};
+
+} // namespace nolt

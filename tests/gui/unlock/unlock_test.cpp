@@ -1,0 +1,194 @@
+// The unlock dialog against a scripted keyboard and the simulated firmware.
+#include "core/clock.h"
+#include "core/device/hidproxy.h"
+#include "core/device/nolt_device.h"
+#include "core/keycodes/keycode.h"
+#include "core/protocol/constants.h"
+#include "core/protocol/fake_device.h"
+#include "core/protocol/keyboard_comm.h"
+#include "core/sim/keyboard_firmware.h"
+#include "core/sim/sim_backend.h"
+#include "gui/editor/layout_editor.h"
+#include "gui/unlocker.h"
+#include "gui/widgets/keyboard_widget.h"
+
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+using namespace nolt;
+using nolt::test::FakeDevice;
+using nolt::test::reply;
+
+namespace
+{
+
+// Drives the dialog without real time: each wait step of unlock() runs `step`.
+class UnlockWait
+{
+  public:
+    explicit UnlockWait(std::function<void(Unlocker &)> step)
+        : sleeper([step](int ms) {
+              if (ms == 50 && Unlocker::active())
+                  step(*Unlocker::active());
+          })
+    {
+        Unlocker::poll_interval_ms = 1000000; // the test polls, not the timer
+    }
+    ~UnlockWait() { Unlocker::poll_interval_ms = 200; }
+
+  private:
+    clock::ScopedSleeper sleeper;
+};
+
+TEST(Unlocker, BarFollowsTheHighestCounterSeenAndTheDialogClosesWhenUnlocked)
+{
+    const std::vector<Bytes> polls = {reply({0, 0, 40}), reply({0, 0, 30}), reply({0, 0, 50}),
+                                      reply({1, 0, 0})};
+    size_t next_poll = 0;
+    FakeDevice device([&](const Bytes &r) -> Bytes {
+        if (r[0] == CMD_VIA_NOLT_PREFIX && r[1] == CMD_NOLT_UNLOCK_POLL)
+            return polls.at(next_poll++);
+        return reply({0, 0, 0xFF, 0xFF});
+    });
+    Keyboard kb(&device);
+    kb.nolt_protocol = 6;
+
+    std::vector<std::pair<int, int>> bars; // (value, maximum) after each poll
+    bool escape_sent = false;
+    UnlockWait wait([&](Unlocker &dialog) {
+        if (!escape_sent) {
+            // Neither Escape nor a close request ends the wait.
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            dialog.close();
+            escape_sent = true;
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_FALSE(Unlocker::dlg_retval.has_value());
+        }
+        dialog.poller();
+        bars.emplace_back(dialog.progress->value(), dialog.progress->maximum());
+    });
+    EXPECT_TRUE(Unlocker::unlock(kb));
+    const std::vector<std::pair<int, int>> want = {{0, 40}, {10, 40}, {0, 50}, {50, 50}};
+    EXPECT_EQ(bars, want);
+    EXPECT_EQ(Unlocker::active(), nullptr);
+    EXPECT_EQ(device.count({CMD_VIA_NOLT_PREFIX, CMD_NOLT_UNLOCK_START}), 1u);
+}
+
+TEST(Unlocker, AKeyboardWithoutTheNoltProtocolIsUnlockedWithoutAnExchange)
+{
+    FakeDevice device;
+    Keyboard kb(&device);
+    kb.nolt_protocol = -1;
+    UnlockWait wait([](Unlocker &) { ADD_FAILURE() << "no dialog expected"; });
+    EXPECT_TRUE(Unlocker::unlock(kb));
+    EXPECT_TRUE(device.requests.empty());
+}
+
+// The 60% keyboard with a knob on the simulated bus, locked, with its memory in a state file.
+class SimUnlock : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        reset_keycodes();
+        install_protocol();
+        Unlocker::install(nullptr, nullptr);
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override
+    {
+        if (device)
+            device->close();
+        device.reset();
+        Keyboard::set_default_unlock_hook(nullptr);
+        hidproxy::set_backend(nullptr);
+        set_keyboard_loader(nullptr);
+        reset_keycodes();
+    }
+
+    void start(Json overrides = Json::object())
+    {
+        Json dev = {{"type", "keyboard"},
+                    {"definition", "../defs/lumo60_knob.json"},
+                    {"layers", 4},
+                    {"locked", true},
+                    {"unlock_counter", 3},
+                    {"uid", "0x60A1B2C3D4E5F601"},
+                    {"state_file", (dir.path() + "/state.json").toStdString()}};
+        for (auto &[k, v] : overrides.items())
+            dev[k] = v;
+        sim = sim::SimBackend::from_json({{"devices", Json::array({dev})}},
+                                         std::string(NOLT_FIXTURES) + "/scenarios");
+        hidproxy::set_backend(sim);
+        device = std::make_shared<NoltKeyboard>(sim->desc(0));
+        device->open();
+        sim->clear_exchanges();
+    }
+
+    Keyboard &kb() { return *device->keyboard; }
+    size_t sent(const Bytes &prefix) const { return sim->count_requests(0, prefix); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<sim::SimBackend> sim;
+    std::shared_ptr<NoltKeyboard> device;
+};
+
+TEST_F(SimUnlock, BootKeycodeWaitsForTheHeldKeysThenIsWrittenAndKept)
+{
+    start();
+    const auto [row, col] = kb().rowcol.at(5);
+    std::set<std::pair<int, int>> marked;
+    int steps = 0;
+    UnlockWait wait([&](Unlocker &dialog) {
+        if (steps++ == 0)
+            for (drawn::KeyWidget *w : dialog.keyboard_reference->widgets)
+                if (w->on)
+                    marked.insert({*w->desc.row, *w->desc.col});
+        EXPECT_EQ(sent({CMD_VIA_SET_KEYCODE}), 0u) << "nothing protected before the unlock";
+        dialog.poller();
+    });
+    kb().set_key(0, row, col, RESET_KEYCODE);
+
+    const auto hold = kb().get_unlock_keys();
+    const std::set<std::pair<int, int>> want(hold.begin(), hold.end());
+    EXPECT_EQ(marked, want);
+    EXPECT_EQ(hold.size(), 2u);
+    EXPECT_GE(steps, 3);
+    EXPECT_EQ(kb().get_unlock_status(), 1);
+    EXPECT_EQ(sent({CMD_VIA_SET_KEYCODE, 0, static_cast<uint8_t>(row), static_cast<uint8_t>(col)}), 1u);
+
+    // Writing it again sends nothing and asks for nothing.
+    sim->clear_exchanges();
+    kb().set_key(0, row, col, RESET_KEYCODE);
+    EXPECT_TRUE(sim->exchanges().empty());
+
+    // A restart against the same memory reads the key back.
+    device->close();
+    start();
+    EXPECT_EQ(kb().layout.at({0, row, col}), RESET_KEYCODE);
+}
+
+TEST_F(SimUnlock, AKeyboardThatVanishesMidUnlockEndsTheWaitWithItsErrorAndNothingIsWritten)
+{
+    start();
+    const auto [row, col] = kb().rowcol.at(0);
+    // Status, unlock keys and start go through; the first poll finds the keyboard gone.
+    sim->set_faults(0, {0, 0, 0, 4});
+    int steps = 0;
+    UnlockWait wait([&](Unlocker &dialog) {
+        ++steps;
+        dialog.poller();
+    });
+    EXPECT_THROW(kb().set_key(0, row, col, RESET_KEYCODE), std::runtime_error);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(Unlocker::active(), nullptr);
+    EXPECT_EQ(sent({CMD_VIA_SET_KEYCODE}), 0u);
+    EXPECT_NE(kb().layout.at({0, row, col}), RESET_KEYCODE);
+}
+
+} // namespace
