@@ -122,6 +122,9 @@ const Entry ENTRIES[] = {
      "请在上方选择其他设备，或点击“刷新”重试。"},
     {"failed to communicate with the device", "与设备通信失败"},
     {"unable to open the device", "无法打开设备"},
+    {"the keyboard's definition is empty", "键盘内保存的定义为空"},
+    {"the keyboard's definition does not decompress: {}", "键盘内保存的定义已损坏，无法解压：{}"},
+    {"the keyboard's definition is not valid JSON: {}", "键盘内保存的定义不是有效的 JSON：{}"},
     {"In order to proceed, the keyboard must be set into unlocked mode.\nYou should only perform this "
      "operation "
      "on computers that you trust.",

@@ -40,6 +40,24 @@ namespace
 {
 constexpr char CONTEXT[] = "MainWindow";
 MainWindow::WarningReporter g_warning_reporter;
+
+// An error's text in the user's language where the table knows it: the whole
+// text, or "text: detail" through the entry of "text: {}".
+QString translated_error(const std::string &what)
+{
+    const QString whole = QString::fromStdString(what);
+    const QString translated = nolt::tr(CONTEXT, whole);
+    if (translated != whole)
+        return translated;
+    const size_t sep = what.find(": ");
+    if (sep != std::string::npos) {
+        const std::string tmpl = what.substr(0, sep) + ": {}";
+        const std::string t = nolt::tr(CONTEXT, tmpl);
+        if (t != tmpl)
+            return QString::fromStdString(format(t, what.substr(sep + 2)));
+    }
+    return whole;
+}
 } // namespace
 
 bool window_fits(const QRect &desktop, const QPoint &pos, const QSize &size)
@@ -282,7 +300,7 @@ void MainWindow::on_device_selected()
         load_error = nolt::tr(CONTEXT, unsupported_protocol_message(links::download_url()));
         show_warning(load_error);
     } catch (const std::exception &e) {
-        load_error = nolt::tr(CONTEXT, QString::fromUtf8(e.what()));
+        load_error = translated_error(e.what());
         const auto device = current_device();
         show_warning(QString::fromStdString(format(nolt::tr(CONTEXT, std::string("Could not load {}:\n{}")),
                                                    device ? device->title() : std::string(),

@@ -337,6 +337,20 @@ TEST_F(WindowOnSim, AKeyboardThatFailsToLoadGetsAWarningAndNoTabsAtStartAndLater
     }
 }
 
+TEST_F(WindowOnSim, TheReasonIsShownInTheUsersLanguage)
+{
+    set_language("zh");
+    start({with(DEMO, {{"faults", {{"corrupt_definition", true}}}})});
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(
+        QString::fromUtf8("无法加载 Lumo Demo 40：\n键盘内保存的定义已损坏，无法解压：")))
+        << warnings[0].toStdString();
+    const QString page = window->lbl_load_error->text();
+    EXPECT_TRUE(page.contains(QString::fromUtf8("<b>无法加载 Lumo Demo 40</b>"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QString::fromUtf8("无法解压："))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QString::fromUtf8("请在上方选择其他设备"))) << page.toStdString();
+}
+
 TEST_F(WindowOnSim, AListFromAPassOverlappedByTheForcedFirstPassIsDropped)
 {
     // The start-up order of the refresh thread and the window, interleaved by
