@@ -1,6 +1,9 @@
 #include "gui/autorefresh.h"
 
+#include "core/json_parse.h"
+
 #include <QMutexLocker>
+#include <exception>
 #include <set>
 
 namespace nolt
@@ -8,9 +11,9 @@ namespace nolt
 namespace
 {
 
-Json parse_json(const QByteArray &data)
+Json parse_bytes(const QByteArray &data)
 {
-    return Json::parse(data.constData(), data.constData() + data.size());
+    return nolt::parse_json(data.constData(), data.constData() + data.size());
 }
 
 std::set<std::string> paths_of(const DeviceList &list)
@@ -56,41 +59,61 @@ bool AutorefreshThread::is_locked() const
 
 void AutorefreshThread::update(bool quiet, bool hard)
 {
-    Json stack;
-    int vid, pid;
-    {
+    for (;;) {
+        Json stack;
+        int vid, pid;
+        quint64 pass;
+        {
+            QMutexLocker l(&mutex_);
+            if (locked_)
+                return;
+            pass = ++passes_started_;
+            if (sideload_vid_ == 0 && sideload_pid_ == 0 && fake_consumed_) {
+                sideload_vid_ = -1;
+                sideload_pid_ = -1;
+            }
+            stack = via_stack_json_;
+            vid = sideload_vid_;
+            pid = sideload_pid_;
+        }
+
+        DeviceList found = find_nolt_devices(stack, vid, pid, quiet);
+
         QMutexLocker l(&mutex_);
         if (locked_)
             return;
-        if (sideload_vid_ == 0 && sideload_pid_ == 0 && fake_consumed_) {
-            sideload_vid_ = -1;
-            sideload_pid_ = -1;
+        if (pass < newest_compared_) {
+            // A pass that started later has already compared its list: this
+            // one saw an older state. A forced pass must still select, so it
+            // looks again.
+            if (hard)
+                continue;
+            return;
         }
-        stack = via_stack_json_;
-        vid = sideload_vid_;
-        pid = sideload_pid_;
+        newest_compared_ = pass;
+        for (const auto &d : found)
+            if (d->desc.path != NoltDummyKeyboard::PATH)
+                fake_consumed_ = true;
+        const auto new_paths = paths_of(found);
+        if (new_paths == paths_of(devices_) && !hard)
+            return;
+        devices_ = found;
+        const std::string current = current_device_ ? current_device_->desc.path : "blank";
+        const bool changed = hard || new_paths.count(current) == 0;
+        emit devices_updated(found, changed, ++reports_);
+        return;
     }
+}
 
-    DeviceList found = find_nolt_devices(stack, vid, pid, quiet);
-
+void AutorefreshThread::forget_report(const DeviceList &handled)
+{
     QMutexLocker l(&mutex_);
-    if (locked_)
-        return;
-    for (const auto &d : found)
-        if (d->desc.path != NoltDummyKeyboard::PATH)
-            fake_consumed_ = true;
-    const auto new_paths = paths_of(found);
-    if (new_paths == paths_of(devices_) && !hard)
-        return;
-    devices_ = found;
-    const std::string current = current_device_ ? current_device_->desc.path : "blank";
-    const bool changed = hard || new_paths.count(current) == 0;
-    emit devices_updated(found, changed);
+    devices_ = handled;
 }
 
 void AutorefreshThread::load_dummy(const QByteArray &data)
 {
-    Json parsed = parse_json(data);
+    Json parsed = parse_bytes(data);
     {
         QMutexLocker l(&mutex_);
         sideload_json_ = std::move(parsed);
@@ -103,7 +126,7 @@ void AutorefreshThread::load_dummy(const QByteArray &data)
 
 void AutorefreshThread::load_via_stack(const QByteArray &data)
 {
-    Json parsed = parse_json(data);
+    Json parsed = parse_bytes(data);
     QMutexLocker l(&mutex_);
     via_stack_json_ = std::move(parsed);
 }
@@ -188,13 +211,32 @@ void Autorefresh::select_device(int idx)
             if (stack.contains("definitions") && stack["definitions"].contains(kb->via_id))
                 override_json = stack["definitions"][kb->via_id];
         }
-        current_device->open(override_json ? &*override_json : nullptr);
+        try {
+            current_device->open(override_json ? &*override_json : nullptr);
+        } catch (...) {
+            // Nothing may go on talking to a half-opened device. It stays the
+            // current one, so that the window keeps it chosen and the thread
+            // notices when it goes.
+            current_device->close();
+            thread->set_device(current_device);
+            throw;
+        }
     }
     thread->set_device(current_device);
 }
 
-void Autorefresh::on_devices_updated(nolt::DeviceList list, bool changed)
+void Autorefresh::on_devices_updated(nolt::DeviceList list, bool changed, quint64 report)
 {
+    // A list queued before a newer one was handled is out of date.
+    if (report <= last_report_)
+        return;
+    // No list is handled while the UI is locked, not even one queued before the
+    // lock; the thread then compares its next pass with the list last handled.
+    if (thread->is_locked()) {
+        thread->forget_report(devices);
+        return;
+    }
+    last_report_ = report;
     devices = std::move(list);
     emit devices_updated(devices, changed);
 }

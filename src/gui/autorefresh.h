@@ -30,10 +30,13 @@ class AutorefreshThread : public QThread
     void unlock();
     // One pass now, on the calling thread.
     void update(bool quiet = true, bool hard = false);
-    // JSON text; invalid text throws before anything changes.
+    // JSON text; invalid or too deeply nested text throws before anything changes.
     void load_dummy(const QByteArray &data);
     void load_via_stack(const QByteArray &data);
     void set_device(std::shared_ptr<NoltDevice> device);
+    // A report the GUI dropped (it arrived while the UI was locked): later
+    // passes compare with `handled`, the list the GUI last took, instead.
+    void forget_report(const DeviceList &handled);
 
     // Ends the periodic passes and waits for the thread (program exit).
     void stop();
@@ -44,7 +47,8 @@ class AutorefreshThread : public QThread
     bool is_locked() const;
 
   signals:
-    void devices_updated(nolt::DeviceList devices, bool changed);
+    // `report` numbers the lists in the order they were reported.
+    void devices_updated(nolt::DeviceList devices, bool changed, quint64 report);
 
   protected:
     void run() override;
@@ -59,6 +63,12 @@ class AutorefreshThread : public QThread
     int sideload_pid_ = -1;
     bool fake_consumed_ = false;
     Json via_stack_json_;
+    // Passes run on two threads and may overlap: each is numbered when it
+    // starts, and a pass older than one that already compared its list found
+    // an older state of the bus than the one reported.
+    quint64 passes_started_ = 0;
+    quint64 newest_compared_ = 0;
+    quint64 reports_ = 0;
 
     QMutex stop_mutex_;
     QWaitCondition stop_cond_;
@@ -69,7 +79,8 @@ class Autorefresh : public QObject
 {
     Q_OBJECT
   public:
-    // start_thread false leaves passes to explicit update() calls (tests).
+    // start_thread false leaves passes to explicit update() calls until the
+    // owner starts `thread` (tests, and the window once its stack is loaded).
     explicit Autorefresh(bool start_thread = true, QObject *parent = nullptr);
     ~Autorefresh() override;
 
@@ -78,7 +89,9 @@ class Autorefresh : public QObject
     void update(bool quiet = true, bool hard = false) { thread->update(quiet, hard); }
     void load_dummy(const QByteArray &data) { thread->load_dummy(data); }
     void load_via_stack(const QByteArray &data) { thread->load_via_stack(data); }
-    // Closes the current device and opens devices[idx] (none for -1).
+    // Closes the current device and opens devices[idx] (none for -1). When
+    // opening fails the device is closed again, stays the current one, and
+    // the error goes to the caller.
     void select_device(int idx);
 
     DeviceList devices;
@@ -89,7 +102,10 @@ class Autorefresh : public QObject
     void devices_updated(nolt::DeviceList devices, bool changed);
 
   private slots:
-    void on_devices_updated(nolt::DeviceList devices, bool changed);
+    void on_devices_updated(nolt::DeviceList devices, bool changed, quint64 report);
+
+  private:
+    quint64 last_report_ = 0; // the newest report handled
 };
 
 } // namespace nolt

@@ -116,6 +116,15 @@ const Entry ENTRIES[] = {
      "键盘的支持。"},
     {"An example keyboard UID was detected.\nPlease change your keyboard UID to be unique before you ship!",
      "检测到示例键盘 UID。\n请在发布前将你的键盘 UID 修改为唯一值！"},
+    {"Could not load {}", "无法加载 {}"},
+    {"Could not load {}:\n{}", "无法加载 {}：\n{}"},
+    {"Choose another device above, or press \"Refresh\" to try again.",
+     "请在上方选择其他设备，或点击“刷新”重试。"},
+    {"failed to communicate with the device", "与设备通信失败"},
+    {"unable to open the device", "无法打开设备"},
+    {"the keyboard's definition is empty", "键盘内保存的定义为空"},
+    {"the keyboard's definition does not decompress: {}", "键盘内保存的定义已损坏，无法解压：{}"},
+    {"the keyboard's definition is not valid JSON: {}", "键盘内保存的定义不是有效的 JSON：{}"},
     {"In order to proceed, the keyboard must be set into unlocked mode.\nYou should only perform this "
      "operation "
      "on computers that you trust.",

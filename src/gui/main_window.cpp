@@ -1,6 +1,7 @@
 #include "gui/main_window.h"
 
 #include "core/device/util.h"
+#include "core/format.h"
 #include "core/log.h"
 #include "core/protocol/keyboard_comm.h"
 #include "gui/autorefresh.h"
@@ -9,6 +10,7 @@
 #include "gui/editor/keymap_editor.h"
 #include "gui/editor/layout_editor.h"
 #include "gui/i18n.h"
+#include "gui/i18n_dict.h"
 #include "gui/links.h"
 #include "gui/themes.h"
 #include "gui/widgets/editor_container.h"
@@ -30,12 +32,44 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace nolt
 {
+namespace
+{
+constexpr char CONTEXT[] = "MainWindow";
+MainWindow::WarningReporter g_warning_reporter;
+
+// An error's text in the user's language where the table knows it: the whole
+// text, or "text: detail" through the entry of "text: {}".
+QString translated_error(const std::string &what)
+{
+    const QString whole = QString::fromStdString(what);
+    const QString translated = nolt::tr(CONTEXT, whole);
+    if (translated != whole)
+        return translated;
+    const size_t sep = what.find(": ");
+    if (sep != std::string::npos) {
+        const std::string tmpl = what.substr(0, sep) + ": {}";
+        const std::string t = nolt::tr(CONTEXT, tmpl);
+        if (t != tmpl)
+            return QString::fromStdString(format(t, what.substr(sep + 2)));
+    }
+    return whole;
+}
+} // namespace
 
 bool window_fits(const QRect &desktop, const QPoint &pos, const QSize &size)
 {
     return desktop.contains(QRect(pos, size));
+}
+
+template <typename Editor, typename... Args> Editor *MainWindow::create_editor(Args &&...args)
+{
+    auto *editor = new Editor(std::forward<Args>(args)...);
+    editor_hosts_.emplace_back(editor->host());
+    return editor;
 }
 
 MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread, QWidget *parent)
@@ -51,15 +85,15 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
             &MainWindow::on_device_selected);
     btn_refresh_devices = new QToolButton();
     btn_refresh_devices->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    btn_refresh_devices->setText(nolt::tr("MainWindow", "Refresh"));
+    btn_refresh_devices->setText(nolt::tr(CONTEXT, "Refresh"));
     connect(btn_refresh_devices, &QToolButton::clicked, this, &MainWindow::on_click_refresh);
     auto *top = new QHBoxLayout();
     top->addWidget(combobox_devices);
     top->addWidget(btn_refresh_devices);
 
-    // One instance of every editor, kept for the life of the window, in tab order.
-    layout_editor = new LayoutEditor();
-    keymap_editor = new KeymapEditor(layout_editor);
+    // One instance of every editor, owned by the window for its whole life.
+    layout_editor = create_editor<LayoutEditor>();
+    keymap_editor = create_editor<KeymapEditor>(layout_editor);
     editors = {
         {"Keymap", keymap_editor},
         {"Layout", layout_editor},
@@ -84,17 +118,27 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
     tabs->hide();
     setCentralWidget(central);
 
-    autorefresh = new Autorefresh(start_refresh_thread, this);
+    autorefresh = new Autorefresh(false, this);
     connect(autorefresh, &Autorefresh::devices_updated, this, &MainWindow::on_devices_updated);
 
     load_cached_via_stack();
     on_click_refresh();
+    // Only now: a pass made before the stack was loaded would miss the
+    // keyboards found through it.
+    if (start_refresh_thread)
+        autorefresh->thread->start();
 }
 
 MainWindow::~MainWindow()
 {
     // Stop the refresh thread before the widgets its signals reach go away.
     autorefresh->thread->stop();
+    disconnect(tabs, nullptr, this, nullptr);
+    current_tab = nullptr;
+    // The editors go before the rest of the window, newest first (the keymap
+    // editor uses the layout editor); a page that shows one just loses it.
+    while (!editor_hosts_.empty())
+        editor_hosts_.pop_back();
 }
 
 void MainWindow::restore_geometry()
@@ -124,24 +168,29 @@ void MainWindow::build_no_device_page()
         path.replace(QLatin1Char('\\'), QLatin1Char('/'));
         text += QStringLiteral("<img src=\"file:///%1\" width=\"200\" height=\"200\"><br><br>").arg(path);
     }
-    text += nolt::tr("MainWindow",
-                     QStringLiteral("No device detected. Please connect a keyboard that supports the Nolt "
-                                    "firmware.<br><br>No keyboard? Buy one! <a href=\"") +
-                         links::shop_url() + QStringLiteral("\">Click to buy</a>."));
+    text += nolt::tr(CONTEXT, no_device_message(links::shop_url()));
 
     no_device_page = new QWidget();
     lbl_no_devices = new QLabel(text);
     lbl_no_devices->setTextFormat(Qt::RichText);
     lbl_no_devices->setAlignment(Qt::AlignCenter);
     lbl_no_devices->setOpenExternalLinks(true);
+    lbl_load_error = new QLabel();
+    lbl_load_error->setTextFormat(Qt::RichText);
+    lbl_load_error->setAlignment(Qt::AlignCenter);
+    lbl_load_error->setWordWrap(true);
+    lbl_load_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbl_load_error->hide();
     btn_experience_virtual = new QToolButton();
     btn_experience_virtual->setText(QString::fromUtf8("体验虚拟键盘"));
     btn_experience_virtual->setCursor(Qt::PointingHandCursor);
+    btn_experience_virtual->setVisible(OFFER_VIRTUAL_KEYBOARD);
     connect(btn_experience_virtual, &QToolButton::clicked, this, &MainWindow::on_experience_virtual);
 
     auto *v = new QVBoxLayout(no_device_page);
     v->addStretch();
     v->addWidget(lbl_no_devices, 0, Qt::AlignHCenter);
+    v->addWidget(lbl_load_error);
     v->addStretch();
     v->addWidget(btn_experience_virtual, 0, Qt::AlignRight);
 }
@@ -150,13 +199,20 @@ void MainWindow::load_cached_via_stack()
 {
     cache_path = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     QDir().mkpath(cache_path);
-    QFile f(QDir(cache_path).filePath(QStringLiteral("via_keyboards.json")));
+    const QString path = QDir(cache_path).filePath(QStringLiteral("via_keyboards.json"));
+    QFile f(path);
     if (!f.exists() || !f.open(QIODevice::ReadOnly))
         return;
     try {
         autorefresh->load_via_stack(f.readAll());
     } catch (const std::exception &e) {
-        log::warning(std::string("Failed to parse stored via_keyboards.json: ") + e.what());
+        log::warning(format("Failed to parse stored via_keyboards.json: {}", e.what()));
+        // Set aside, where it can still be looked at, so that the next start is clean.
+        f.close();
+        const QString aside = path + QStringLiteral(".bad");
+        QFile::remove(aside);
+        if (!QFile::rename(path, aside))
+            log::warning(format("Could not move {} aside", path.toStdString()));
     }
 }
 
@@ -165,12 +221,28 @@ std::shared_ptr<NoltDevice> MainWindow::current_device() const
     return autorefresh->current_device;
 }
 
+std::shared_ptr<NoltDevice> MainWindow::editor_device() const
+{
+    return load_error.isEmpty() ? current_device() : nullptr;
+}
+
+void MainWindow::set_warning_reporter(WarningReporter reporter)
+{
+    g_warning_reporter = std::move(reporter);
+}
+
 void MainWindow::show_warning(const QString &text)
 {
-    if (warning_reporter)
-        warning_reporter(text);
-    else
-        QMessageBox::warning(this, QString(), text);
+    if (g_warning_reporter) {
+        g_warning_reporter(text);
+        return;
+    }
+    // Not waited for: a box running its own event loop here would let the next
+    // device list arrive in the middle of a selection.
+    auto *box = new QMessageBox(QMessageBox::Warning, QString(), text, QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void MainWindow::on_click_refresh()
@@ -190,33 +262,61 @@ void MainWindow::on_devices_updated(nolt::DeviceList devices, bool hard_refresh)
                 combobox_devices->setCurrentIndex(combobox_devices->count() - 1);
         }
     }
-    const bool any = !devices.empty();
-    no_device_page->setVisible(!any);
-    tabs->setVisible(any);
+    show_device_pages();
     if (hard_refresh)
         on_device_selected();
 }
 
+void MainWindow::show_device_pages()
+{
+    const bool any = combobox_devices->count() > 0;
+    const bool failed = any && !load_error.isEmpty();
+    if (failed) {
+        const auto device = current_device();
+        const std::string title = device ? device->title() : std::string();
+        const QString heading =
+            QString::fromStdString(format(nolt::tr(CONTEXT, std::string("Could not load {}")), title));
+        const QString hint =
+            nolt::tr(CONTEXT, "Choose another device above, or press \"Refresh\" to try again.");
+        QString reason = load_error.toHtmlEscaped();
+        reason.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+        lbl_load_error->setText(QStringLiteral("<b>%1</b><br><br>%2<br><br>%3")
+                                    .arg(heading.toHtmlEscaped(), reason, hint.toHtmlEscaped()));
+    }
+    lbl_no_devices->setVisible(!failed);
+    lbl_load_error->setVisible(failed);
+    no_device_page->setVisible(!any || failed);
+    tabs->setVisible(any && !failed);
+}
+
 void MainWindow::on_device_selected()
 {
+    // A device that fails to load stays listed and selected, without editors;
+    // the user can pick another one, or try again with Refresh.
+    load_error.clear();
     try {
         autorefresh->select_device(combobox_devices->currentIndex());
     } catch (const ProtocolError &) {
-        show_warning(
-            nolt::tr("MainWindow", QStringLiteral("Unsupported protocol version!\nPlease download latest "
-                                                  "Nolt from ") +
-                                       links::download_url()));
+        load_error = nolt::tr(CONTEXT, unsupported_protocol_message(links::download_url()));
+        show_warning(load_error);
+    } catch (const std::exception &e) {
+        load_error = translated_error(e.what());
+        const auto device = current_device();
+        show_warning(QString::fromStdString(format(nolt::tr(CONTEXT, std::string("Could not load {}:\n{}")),
+                                                   device ? device->title() : std::string(),
+                                                   load_error.toStdString())));
     }
-    const auto device = current_device();
+    const auto device = editor_device();
     if (device && device->is_keyboard()) {
         const auto &kb = static_cast<NoltKeyboard &>(*device).keyboard;
         if (kb && kb->keyboard_id && is_example_uid(*kb->keyboard_id))
-            show_warning(nolt::tr("MainWindow",
+            show_warning(nolt::tr(CONTEXT,
                                   "An example keyboard UID was detected.\nPlease change your keyboard "
                                   "UID to be unique before you ship!"));
     }
     rebuild();
     refresh_tabs();
+    show_device_pages();
 }
 
 void MainWindow::rebuild()
@@ -225,7 +325,7 @@ void MainWindow::rebuild()
     static const char *const order[] = {"Layout",       "Keymap",        "Firmware updater", "Macros",
                                         "Tap Dance",    "Combos",        "Key Overrides",    "Alt Repeat Key",
                                         "QMK Settings", "Matrix tester", "Lighting"};
-    const auto device = current_device();
+    const auto device = editor_device();
     for (const char *label : order)
         for (const TabRow &row : editors)
             if (QString::fromLatin1(row.label) == QLatin1String(label))
@@ -234,7 +334,7 @@ void MainWindow::rebuild()
 
 void MainWindow::refresh_tabs()
 {
-    const std::vector<EditorContainer *> old_pages = pages_;
+    const std::vector<QPointer<EditorContainer>> old_pages = std::move(pages_);
     pages_.clear();
     {
         QSignalBlocker blocker(tabs);
@@ -247,15 +347,17 @@ void MainWindow::refresh_tabs()
             if (!row.editor->valid())
                 continue;
             auto *page = new EditorContainer(row.editor);
-            pages_.push_back(page);
-            tabs->addTab(page, nolt::tr("MainWindow", row.label));
+            pages_.emplace_back(page);
+            tabs->addTab(page, nolt::tr(CONTEXT, row.label));
         }
         if (tabs->count() > 0)
             tabs->setCurrentIndex(0);
     }
-    // The old pages hold no editor any more: the editors moved to the new pages.
-    for (EditorContainer *p : old_pages)
-        p->deleteLater();
+    // The editors shown now moved to the new pages; an old page hands any
+    // other editor back to the window when it goes.
+    for (const auto &p : old_pages)
+        if (p)
+            p->deleteLater();
     on_tab_changed(tabs->currentIndex());
 }
 
@@ -263,9 +365,9 @@ void MainWindow::on_tab_changed(int index)
 {
     TabbedKeycodes::close_tray();
     auto *page = index >= 0 ? qobject_cast<EditorContainer *>(tabs->widget(index)) : nullptr;
-    if (current_tab)
+    if (current_tab && current_tab->editor)
         current_tab->editor->deactivate();
-    if (page)
+    if (page && page->editor)
         page->editor->activate();
     current_tab = page;
 }

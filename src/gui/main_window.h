@@ -7,6 +7,7 @@
 #include "gui/app_context.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSettings>
 #include <QString>
 #include <functional>
@@ -36,6 +37,8 @@ class MainWindow : public QMainWindow
     Q_OBJECT
   public:
     // start_refresh_thread false leaves device passes to explicit requests (tests).
+    // The refresh thread starts once the cached definition stack is loaded and
+    // the first list has been handled.
     explicit MainWindow(const ApplicationContext &appctx, bool start_refresh_thread = true,
                         QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -45,7 +48,8 @@ class MainWindow : public QMainWindow
     void rebuild();
     void refresh_tabs();
 
-    // One row of the tab table: the label (shown translated) and its editor.
+    // One row of the tab table: the label (shown translated) and its editor,
+    // which the window owns.
     struct TabRow {
         const char *label;
         BasicEditor *editor;
@@ -60,16 +64,22 @@ class MainWindow : public QMainWindow
     LayoutEditor *layout_editor;
     KeymapEditor *keymap_editor;
     QTabWidget *tabs;
-    EditorContainer *current_tab = nullptr;
+    QPointer<EditorContainer> current_tab;
     QWidget *tray_keycodes;
     QWidget *no_device_page;
     QLabel *lbl_no_devices;
+    // Takes the place of lbl_no_devices while the selected device failed to load.
+    QLabel *lbl_load_error;
     QToolButton *btn_experience_virtual;
     Autorefresh *autorefresh;
     QString cache_path;
+    // Why the selected device could not be loaded; empty when it loaded (or
+    // none is selected). A device that failed gets no editor.
+    QString load_error;
 
-    // Shows a warning box with an empty title; tests replace it.
-    std::function<void(const QString &)> warning_reporter;
+    // Shows a warning box with an empty title; tests replace it for every window.
+    using WarningReporter = std::function<void(const QString &)>;
+    static void set_warning_reporter(WarningReporter reporter);
     void show_warning(const QString &text);
 
   public slots:
@@ -84,10 +94,19 @@ class MainWindow : public QMainWindow
 
   private:
     std::shared_ptr<NoltDevice> current_device() const;
+    // The device the editors are built for: the current one, unless it failed to load.
+    std::shared_ptr<NoltDevice> editor_device() const;
+    template <typename Editor, typename... Args> Editor *create_editor(Args &&...args);
     void restore_geometry();
     void build_no_device_page();
     void load_cached_via_stack();
-    std::vector<EditorContainer *> pages_;
+    // The tabs, the no-device page or the reason a device failed, as the state asks.
+    void show_device_pages();
+
+    // The editors, through the widgets whose layouts they are, in creation
+    // order; deleted only with the window. Pages show them and never own them.
+    std::vector<std::unique_ptr<QWidget>> editor_hosts_;
+    std::vector<QPointer<EditorContainer>> pages_;
 };
 
 } // namespace nolt

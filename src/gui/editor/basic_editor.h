@@ -24,7 +24,9 @@ class BasicEditor : public QVBoxLayout
     virtual void activate() {}
     virtual void deactivate() {}
 
-    // The widget whose layout this editor is; container pages show it.
+    // The widget whose layout this editor is, created on first use: deleting it
+    // deletes the editor. Its owner (the main window) deletes it; container
+    // pages only show it and hand it back when they go.
     QWidget *host();
 
     std::shared_ptr<NoltDevice> device;

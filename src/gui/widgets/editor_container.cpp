@@ -8,16 +8,25 @@
 namespace nolt
 {
 
-EditorContainer::EditorContainer(BasicEditor *e) : editor(e)
+EditorContainer::EditorContainer(BasicEditor *e) : editor(e), host_(e->host())
 {
     // A layout cannot move between widgets, so the editor lives in one host
     // widget for its whole life and the host moves to the newest page.
-    QWidget *host = editor->host();
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(host);
-    host->show();
-    connect(this, &EditorContainer::clicked, editor, &BasicEditor::on_container_clicked);
+    box->addWidget(host_);
+    host_->show();
+    connect(this, &EditorContainer::clicked, e, &BasicEditor::on_container_clicked);
+}
+
+EditorContainer::~EditorContainer()
+{
+    // Still shown here (no newer page took it): take it out before the page's
+    // children go. It stays hidden, without a parent, until a page shows it again.
+    if (host_ && host_->parent() == this) {
+        host_->hide();
+        host_->setParent(nullptr);
+    }
 }
 
 void EditorContainer::mousePressEvent(QMouseEvent *)

@@ -1,6 +1,7 @@
-// The tab page that hosts an editor, and a widget that reports mouse presses.
+// The tab page that shows an editor, and a widget that reports mouse presses.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 namespace nolt
@@ -14,13 +15,18 @@ class EditorContainer : public QWidget
   public:
     // Takes the editor's layout over from any earlier page.
     explicit EditorContainer(BasicEditor *editor);
-    BasicEditor *editor;
+    // Hands the editor back instead of deleting it: a page never owns its editor.
+    ~EditorContainer() override;
+    QPointer<BasicEditor> editor;
 
   signals:
     void clicked();
 
   protected:
     void mousePressEvent(QMouseEvent *event) override;
+
+  private:
+    QPointer<QWidget> host_;
 };
 
 class ClickableWidget : public QWidget

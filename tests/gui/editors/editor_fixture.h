@@ -30,10 +30,11 @@ class SimEditors : public ::testing::Test
     }
     void TearDown() override
     {
-        // Each editor is the layout of its host widget, which owns it.
-        if (keymap && !pages_own_editors)
+        // Each editor is the layout of its host widget, which owns it; pages
+        // that showed them have handed them back.
+        if (keymap)
             delete keymap->host();
-        if (layout && !pages_own_editors)
+        if (layout)
             delete layout->host();
         keymap = nullptr;
         layout = nullptr;
@@ -117,7 +118,6 @@ class SimEditors : public ::testing::Test
     std::shared_ptr<nolt::sim::SimBackend> sim;
     std::shared_ptr<nolt::NoltKeyboard> device;
     nolt::LayoutEditor *layout = nullptr;
-    bool pages_own_editors = false; // the editors moved to container pages that delete them
     nolt::KeymapEditor *keymap = nullptr;
     nolt::clock::ScopedSleeper sleeper{[](int) {}};
 };

@@ -45,10 +45,8 @@ TEST_F(SimEditors, Screenshots)
     QTemporaryDir state;
     const Json scenario = {{"layout_options", 3}, {"state_file", state.filePath("state.json").toStdString()}};
     start(scenario);
-    // The pages own the editors from here on.
     auto keymap_page = std::make_unique<EditorContainer>(keymap);
     auto layout_page = std::make_unique<EditorContainer>(layout);
-    pages_own_editors = true;
     keymap_page->resize(1300, 860);
     layout_page->resize(1100, 600);
     keymap_page->show();
@@ -87,15 +85,11 @@ TEST_F(SimEditors, Screenshots)
     // A restart against the same keyboard memory shows the edits read back.
     keymap_page.reset();
     layout_page.reset();
-    keymap = nullptr;
-    layout = nullptr;
-    pages_own_editors = false;
     TearDown();
     SetUp();
     start(scenario);
     keymap_page = std::make_unique<EditorContainer>(keymap);
     layout_page = std::make_unique<EditorContainer>(layout);
-    pages_own_editors = true;
     keymap_page->resize(1300, 860);
     keymap_page->show();
     save(*keymap_page, "keymap_9_after_restart.png");

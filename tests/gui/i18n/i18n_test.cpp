@@ -103,6 +103,15 @@ const char *const FIXED_KEYS[] = {
     "\"Download VIA definitions\" in order to enable support for VIA keyboards.",
     // the unsupported-protocol message, built with the download address
     "An example keyboard UID was detected.\nPlease change your keyboard UID to be unique before you ship!",
+    "Could not load {}",
+    "Could not load {}:\n{}",
+    "Choose another device above, or press \"Refresh\" to try again.",
+    // errors of the device layer shown when a keyboard fails to load
+    "failed to communicate with the device",
+    "unable to open the device",
+    "the keyboard's definition is empty",
+    "the keyboard's definition does not decompress: {}",
+    "the keyboard's definition is not valid JSON: {}",
     "In order to proceed, the keyboard must be set into unlocked mode.\nYou should only perform this "
     "operation on computers that you trust.",
     "To exit this mode, you will need to replug the keyboard\nor select Security->Lock from the menu.",
@@ -456,7 +465,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
         expected.insert(QString::fromUtf8(k));
     expected.insert(unsupported_protocol_key(links::download_url()));
     expected.insert(no_device_key(links::shop_url()));
-    ASSERT_EQ(expected.size(), 263) << "the list of keys has a duplicate";
+    ASSERT_EQ(expected.size(), 271) << "the list of keys has a duplicate";
 
     const auto dict = i18n_dict();
     QSet<QString> actual;
@@ -466,7 +475,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
         ADD_FAILURE() << "missing: " << k.toStdString();
     for (const QString &k : actual - expected)
         ADD_FAILURE() << "not a program text: " << k.toStdString();
-    EXPECT_EQ(dict.size(), 263);
+    EXPECT_EQ(dict.size(), 271);
 }
 
 TEST_F(I18nTest, TranslationsKeepPlaceholdersLinesAndMarkup)

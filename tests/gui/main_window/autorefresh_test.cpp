@@ -2,8 +2,13 @@
 #include "core/device/util.h"
 #include "gui/autorefresh.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+#include <utility>
 
 using namespace nolt;
 using namespace nolt::test;
@@ -23,8 +28,27 @@ DeviceDesc keyboard(const std::string &path)
     return d;
 }
 
+// Runs a hook once in the middle of the next enumeration, after the devices
+// were listed, so that a second pass can start and finish inside the first.
+struct InterleavingBackend : FakeBackend {
+    std::function<void()> during_next_enumeration;
+    std::vector<DeviceDesc> enumerate() override
+    {
+        auto listed = descs;
+        if (auto hook = std::exchange(during_next_enumeration, nullptr))
+            hook();
+        return listed;
+    }
+};
+
 struct Fixture : ::testing::Test {
     ScopedFakeBackend fake;
+    std::shared_ptr<InterleavingBackend> backend = [this] {
+        auto b = std::make_shared<InterleavingBackend>();
+        fake.backend = b;
+        hidproxy::set_backend(b);
+        return b;
+    }();
     Autorefresh refresh{false};
     QSignalSpy spy{&refresh, &Autorefresh::devices_updated};
 
@@ -149,11 +173,80 @@ TEST_F(AutorefreshPasses, DefinitionStackIsUsedFromTheNextPassWithoutRunningOne)
 TEST_F(AutorefreshPasses, InvalidJsonChangesNothing)
 {
     plug({"a"});
-    EXPECT_ANY_THROW(refresh.load_dummy("{not json"));
-    EXPECT_ANY_THROW(refresh.load_via_stack("]"));
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    for (const QByteArray &bad : {QByteArray("{not json"), QByteArray("]"), deep}) {
+        EXPECT_ANY_THROW(refresh.load_dummy(bad));
+        EXPECT_ANY_THROW(refresh.load_via_stack(bad));
+    }
+    EXPECT_FALSE(refresh.thread->sideload_json());
+    EXPECT_EQ(refresh.thread->via_stack_json()["definitions"], Json::object());
     EXPECT_TRUE(spy.isEmpty());
     refresh.update();
     EXPECT_EQ(last().first, std::vector<std::string>{"a"}); // no offline keyboard asked for
+}
+
+// Two passes overlap when the refresh thread and a requested pass run at once.
+// A list found by a pass that began before another one finished is older than
+// what that one reported and must not replace it.
+TEST_F(AutorefreshPasses, AListFromAPassOverlappedByANewerOneIsDropped)
+{
+    plug({"a"});
+    refresh.update();
+    select("a");
+    spy.clear();
+
+    plug({"a", "b"}); // "b" comes and goes while the first pass enumerates
+    backend->during_next_enumeration = [&] {
+        plug({"a"});
+        refresh.update();
+    };
+    refresh.update();
+    EXPECT_TRUE(spy.isEmpty());
+
+    // A forced pass overlapped the same way still forces a selection, on the newer list.
+    plug({"a", "b"});
+    backend->during_next_enumeration = [&] {
+        plug({"a"});
+        refresh.update();
+    };
+    refresh.update(false, true);
+    EXPECT_EQ(last(), std::make_pair(std::vector<std::string>{"a"}, true));
+
+    refresh.update(); // and later passes compare with that list
+    EXPECT_TRUE(spy.isEmpty());
+}
+
+TEST_F(AutorefreshPasses, AQueuedListOlderThanOneAlreadyHandledIsDropped)
+{
+    plug({"a"});
+    std::thread([&] { refresh.thread->update(); }).join(); // queued to this thread
+    EXPECT_TRUE(spy.isEmpty());
+    plug({"a", "b"});
+    refresh.update(true, true); // handled before it returns
+    ASSERT_EQ(spy.size(), 1);
+
+    QCoreApplication::processEvents(); // the older list arrives now
+    EXPECT_EQ(spy.size(), 1);
+    ASSERT_EQ(refresh.devices.size(), 2u);
+    refresh.update(); // nothing changed since the list handled
+    EXPECT_EQ(spy.size(), 1);
+}
+
+TEST_F(AutorefreshPasses, AListQueuedBeforeTheLockIsDroppedAndTheNextPassComparesWithTheLastReported)
+{
+    plug({"a"});
+    refresh.update();
+    spy.clear();
+    plug({"a", "b"});
+    std::thread([&] { refresh.thread->update(); }).join(); // queued, not yet delivered
+    refresh._lock();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(spy.isEmpty());
+    EXPECT_EQ(refresh.devices.size(), 1u);
+
+    refresh._unlock();
+    refresh.update(); // the list dropped was never reported: this one is new
+    EXPECT_EQ(last().first, (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(AutorefreshThreadLife, StartsAndStopsPromptly)

@@ -1,5 +1,6 @@
 #include "core/device/fake_hid.h"
 #include "core/device/util.h"
+#include "core/log.h"
 #include "gui/app_context.h"
 #include "gui/application.h"
 #include "gui/autorefresh.h"
@@ -60,6 +61,7 @@ TEST(MainWindow, StartsOnTheNoDevicePage)
     EXPECT_EQ(w.combobox_devices->count(), 0);
     EXPECT_TRUE(w.tray_keycodes->isHidden());
     EXPECT_EQ(w.btn_experience_virtual->text(), QString::fromUtf8("体验虚拟键盘"));
+    EXPECT_TRUE(w.btn_experience_virtual->isHidden()); // no offline keyboard to open yet
     EXPECT_TRUE(w.lbl_no_devices->text().contains("<a href=\""));
 }
 
@@ -145,19 +147,53 @@ TEST(MainWindow, GeometryIsStoredAndRestoredOnlyWhereItFits)
     EXPECT_FALSE(s.value("maximized").toBool());
 }
 
-TEST(MainWindow, BrokenCachedDefinitionStackIsLoggedAndStartupGoesOn)
+TEST(MainWindow, BrokenCachedDefinitionStackIsLoggedAndSetAsideAndStartupGoesOn)
 {
-    clear_settings();
-    ScopedFakeBackend fake;
+    struct Case {
+        const char *name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"not JSON", "{broken"},
+        {"nested 100,000 deep", QByteArray(100000, '[') + QByteArray(100000, ']')},
+    };
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     QDir().mkpath(cache);
-    QFile f(QDir(cache).filePath("via_keyboards.json"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("{broken");
-    f.close();
-    MainWindow w(context(), false);
-    EXPECT_EQ(w.autorefresh->thread->via_stack_json()["definitions"], Json::object());
-    QFile::remove(f.fileName());
+    const QString path = QDir(cache).filePath("via_keyboards.json");
+    std::vector<std::string> warnings;
+    log::set_sink([&](log::Level level, const std::string &m) {
+        if (level == log::Level::Warning)
+            warnings.push_back(m);
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_settings();
+        warnings.clear();
+        ScopedFakeBackend fake;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+        f.close();
+        {
+            MainWindow w(context(), false);
+            EXPECT_EQ(w.autorefresh->thread->via_stack_json()["definitions"], Json::object());
+        }
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].rfind("Failed to parse stored via_keyboards.json: ", 0), 0u) << warnings[0];
+        // Set aside, so the next start is clean and the file is still there to look at.
+        EXPECT_FALSE(QFile::exists(path));
+        QFile aside(path + ".bad");
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), c.content);
+        aside.close();
+        warnings.clear();
+        {
+            MainWindow again(context(), false);
+        }
+        EXPECT_TRUE(warnings.empty());
+    }
+    log::set_sink(nullptr);
+    QFile::remove(path + ".bad");
 }
 
 namespace
