@@ -9,10 +9,12 @@
 #include "gui/editor/basic_editor.h"
 #include "gui/editor/keymap_editor.h"
 #include "gui/editor/layout_editor.h"
+#include "gui/editor/matrix_test.h"
 #include "gui/i18n.h"
 #include "gui/i18n_dict.h"
 #include "gui/links.h"
 #include "gui/themes.h"
+#include "gui/unlocker.h"
 #include "gui/widgets/editor_container.h"
 #include "gui/widgets/tabbed_keycodes.h"
 
@@ -94,10 +96,13 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
     // One instance of every editor, owned by the window for its whole life.
     layout_editor = create_editor<LayoutEditor>();
     keymap_editor = create_editor<KeymapEditor>(layout_editor);
+    matrix_test = create_editor<MatrixTest>(layout_editor);
     editors = {
         {"Keymap", keymap_editor},
         {"Layout", layout_editor},
+        {"Matrix tester", matrix_test},
     };
+    Unlocker::install(layout_editor, this);
 
     tabs = new QTabWidget();
     connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::on_tab_changed);
@@ -325,11 +330,34 @@ void MainWindow::rebuild()
     static const char *const order[] = {"Layout",       "Keymap",        "Firmware updater", "Macros",
                                         "Tap Dance",    "Combos",        "Key Overrides",    "Alt Repeat Key",
                                         "QMK Settings", "Matrix tester", "Lighting"};
+    finish_unlock_in_progress();
     const auto device = editor_device();
     for (const char *label : order)
         for (const TabRow &row : editors)
             if (QString::fromLatin1(row.label) == QLatin1String(label))
                 row.editor->rebuild(device);
+}
+
+void MainWindow::finish_unlock_in_progress()
+{
+    // A keyboard found in the middle of an unlock (after a reconnection, say)
+    // finishes it first, then is read again.
+    const auto device = editor_device();
+    if (!device || !device->is_keyboard())
+        return;
+    const auto &kb = static_cast<NoltKeyboard &>(*device).keyboard;
+    if (!kb)
+        return;
+    try {
+        if (!kb->get_unlock_in_progress())
+            return;
+        Unlocker::unlock(*kb);
+        kb->reload(kb->sideload ? &kb->definition : nullptr);
+    } catch (const std::exception &e) {
+        load_error = translated_error(e.what());
+        show_warning(QString::fromStdString(format(nolt::tr(CONTEXT, std::string("Could not load {}:\n{}")),
+                                                   device->title(), load_error.toStdString())));
+    }
 }
 
 void MainWindow::refresh_tabs()

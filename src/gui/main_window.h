@@ -27,6 +27,7 @@ class Autorefresh;
 class BasicEditor;
 class KeymapEditor;
 class LayoutEditor;
+class MatrixTest;
 class EditorContainer;
 
 // Whether a window of `size` placed at `pos` lies wholly inside `desktop`.
@@ -63,6 +64,7 @@ class MainWindow : public QMainWindow
     std::vector<TabRow> editors;
     LayoutEditor *layout_editor;
     KeymapEditor *keymap_editor;
+    MatrixTest *matrix_test;
     QTabWidget *tabs;
     QPointer<EditorContainer> current_tab;
     QWidget *tray_keycodes;
@@ -102,6 +104,9 @@ class MainWindow : public QMainWindow
     void load_cached_via_stack();
     // The tabs, the no-device page or the reason a device failed, as the state asks.
     void show_device_pages();
+    // Runs the unlock dialog for a keyboard that reports an unlock in progress,
+    // then reads the keyboard again; a failure counts as a failed load.
+    void finish_unlock_in_progress();
 
     // The editors, through the widgets whose layouts they are, in creation
     // order; deleted only with the window. Pages show them and never own them.

@@ -177,8 +177,8 @@ class WindowOnSim : public ::testing::Test
         EXPECT_EQ(window->tabs->count(), 0);
     }
 
-    const QStringList KEYMAP_AND_LAYOUT{"Keymap", "Layout"};
-    const QStringList KEYMAP_ONLY{"Keymap"};
+    const QStringList KEYMAP_AND_LAYOUT{"Keymap", "Layout", "Matrix tester"};
+    const QStringList KEYMAP_ONLY{"Keymap", "Matrix tester"};
 
     std::shared_ptr<sim::SimBackend> sim;
     std::shared_ptr<HookedBackend> hooked;
