@@ -103,7 +103,7 @@ void NoltDevice::open(const Json *)
 int NoltDevice::send(const Bytes &data)
 {
     if (!dev)
-        throw IOError("device is not open");
+        throw DeviceClosedError();
     Bytes report;
     report.reserve(data.size() + 1);
     report.push_back(0);
@@ -114,7 +114,7 @@ int NoltDevice::send(const Bytes &data)
 Bytes NoltDevice::recv(size_t length, int timeout_ms)
 {
     if (!dev)
-        throw IOError("device is not open");
+        throw DeviceClosedError();
     return dev->read(length, timeout_ms);
 }
 

@@ -52,6 +52,8 @@ class SimHandle : public HidDevice
     int write(const Bytes &data) override
     {
         std::lock_guard<std::mutex> lock(backend_->mutex_);
+        if (!open_)
+            throw DeviceClosedError();
         leave_if_rebooting();
         auto &d = live_device();
         if (data.empty())
@@ -99,8 +101,10 @@ class SimHandle : public HidDevice
   private:
     void leave_if_rebooting()
     {
+        if (!open_)
+            return;
         auto &d = *backend_->devices_[index_];
-        if (open_ && d.leaving) {
+        if (d.leaving) {
             d.leaving = false;
             backend_->reboot_to_bootloader(index_);
         }
@@ -109,7 +113,7 @@ class SimHandle : public HidDevice
     SimBackend::Device &live_device()
     {
         if (!open_)
-            throw IOError("device is not open");
+            throw DeviceClosedError();
         auto &d = *backend_->devices_[index_];
         if (!d.present)
             throw IOError("read error: device disconnected");

@@ -271,4 +271,8 @@ TEST(DeviceClose, AHandleStillHeldElsewhereOutlivesClose)
     EXPECT_EQ(fake.backend->script->closes, 1);
     held->close(); // no use after free (checked by the sanitizer build)
     EXPECT_EQ(fake.backend->script->closes, 2);
+    // The device object itself refuses at once: there is nothing to retry.
+    EXPECT_THROW(b.send({1}), DeviceClosedError);
+    EXPECT_THROW(b.recv(8, 500), DeviceClosedError);
+    EXPECT_THROW(NoltBootloader(desc("q", 1, 2, "")).send({1}), DeviceClosedError);
 }
