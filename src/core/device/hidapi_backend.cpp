@@ -55,8 +55,11 @@ class HidapiDevice : public HidDevice
     {
         close();
         dev_ = hid_open_path(path.c_str());
-        if (!dev_)
-            throw IOError("open failed");
+        if (!dev_) {
+            // hidapi's own reason (on Linux usually the node's permissions) names the path too.
+            std::string why = narrow(hid_error(nullptr));
+            throw IOError(why.empty() ? "cannot open " + path : why);
+        }
     }
 
     int write(const Bytes &data) override

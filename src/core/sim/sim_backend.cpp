@@ -36,17 +36,17 @@ class SimHandle : public HidDevice
             if (d.desc.path != path)
                 continue;
             if (!d.present)
-                throw IOError("open failed");
+                throw IOError("cannot open " + path + ": the simulated device is not on the bus");
             if (d.faults.open_failures > 0) {
                 --d.faults.open_failures;
-                throw IOError("open failed");
+                throw IOError("cannot open " + path + ": refused by the scenario's open_failures fault");
             }
             index_ = i;
             open_ = true;
             replies_.clear();
             return;
         }
-        throw IOError("open failed");
+        throw IOError("cannot open " + path + ": no simulated device has this path");
     }
 
     int write(const Bytes &data) override
