@@ -1,5 +1,7 @@
 #include "core/sim/keyboard_config.h"
 
+#include "core/kle/kle_serial.h"
+#include "core/protocol/wire.h"
 #include "core/sim/firmware.h"
 
 #include <fstream>
@@ -103,69 +105,30 @@ Json default_definition()
         "layouts": {"keymap": [["0,0", "0,1", "0,2"], ["1,0", "1,1", "1,2"]]}})");
 }
 
-// Legend text of every key of a KLE row list.
-void key_legends(const Json &kle, std::vector<std::string> &out)
-{
-    if (!kle.is_array())
-        return;
-    for (const Json &row : kle)
-        if (row.is_array())
-            for (const Json &k : row)
-                if (k.is_string())
-                    out.push_back(k.get<std::string>());
-}
-
-std::vector<std::string> split_lines(const std::string &s)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t nl = s.find('\n', start);
-        parts.push_back(s.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-        if (nl == std::string::npos)
-            return parts;
-        start = nl + 1;
-    }
-}
-
-std::optional<std::pair<int, int>> pair_of(const std::string &s)
-{
-    auto comma = s.find(',');
-    if (comma == std::string::npos || s.find(',', comma + 1) != std::string::npos)
-        return std::nullopt;
-    try {
-        size_t a = 0, b = 0;
-        int x = std::stoi(s.substr(0, comma), &a);
-        int y = std::stoi(s.substr(comma + 1), &b);
-        if (a != comma || b != s.size() - comma - 1 || x < 0 || y < 0)
-            return std::nullopt;
-        return std::make_pair(x, y);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
-// What the firmware needs to know of its own layout: the encoders (a key whose
-// legend marks it with "e") and the first matrix positions, which make the
-// default unlock keys.
+// What the firmware needs to know of its own layout: how many encoders it has
+// and the first matrix positions, which make the default unlock keys. The
+// layout is read as the program reads it (the KLE reader, the same label slots).
 void scan_layout(const Json &definition, int &encoder_count, std::vector<std::pair<int, int>> &positions)
 {
-    std::vector<std::string> legends;
     auto layouts = definition.find("layouts");
-    if (layouts != definition.end() && layouts->is_object() && layouts->contains("keymap"))
-        key_legends((*layouts)["keymap"], legends);
-    for (const std::string &legend : legends) {
-        auto parts = split_lines(legend);
-        auto p = pair_of(parts[0]);
-        if (!p)
+    if (layouts == definition.end() || !layouts->is_object() || !layouts->contains("keymap"))
+        return;
+    kle::Keyboard layout;
+    try {
+        layout = kle::Serial::deserialize((*layouts)["keymap"]);
+    } catch (const std::exception &) {
+        return; // served as it is: the program reports what is wrong with it
+    }
+    for (const kle::Key &key : layout.keys) {
+        auto p = try_parse_label_pair(key.label(0));
+        if (!p || p->first < 0 || p->second < 0)
             continue;
-        bool encoder = false;
-        for (size_t i = 1; i < parts.size(); ++i)
-            encoder = encoder || parts[i] == "e";
-        if (encoder)
-            encoder_count = std::max(encoder_count, p->first + 1);
-        else
+        if (is_encoder_key(key)) {
+            if (p->first <= 255) // the index travels as one byte
+                encoder_count = std::max(encoder_count, p->first + 1);
+        } else {
             positions.push_back(*p);
+        }
     }
 }
 
