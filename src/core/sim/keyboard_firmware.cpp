@@ -1,5 +1,6 @@
 #include "core/sim/keyboard_firmware.h"
 
+#include "core/json_parse.h"
 #include "core/log.h"
 #include "core/protocol/constants.h"
 #include "core/protocol/wire.h"
@@ -81,7 +82,7 @@ KeyboardFirmware::KeyboardFirmware(KeyboardConfig config) : config_(std::move(co
             std::stringstream ss;
             ss << in.rdbuf();
             try {
-                from_state_json(Json::parse(ss.str()), config_, mem_);
+                from_state_json(parse_json(ss.str()), config_, mem_);
             } catch (const std::exception &e) {
                 throw std::runtime_error("state file " + config_.state_file + ": " + e.what());
             }

@@ -2,6 +2,7 @@
 
 #include "core/device/hidproxy.h"
 #include "core/format.h"
+#include "core/json_parse.h"
 #include "core/protocol/constants.h"
 
 #include <cstdlib>
@@ -21,6 +22,8 @@ struct SimBackend::Device {
     std::unique_ptr<Firmware> firmware;
     Faults faults;
     bool leaving = false; // rebooting: gone once its last reply is read
+    bool has_uid = false; // the scenario gives a UID (a rebooting keyboard finds its bootloader by it)
+    uint64_t uid = 0;
 };
 
 class SimHandle : public HidDevice
@@ -135,17 +138,7 @@ std::string dir_of(const std::string &path)
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-template <typename T> T member(const Json &obj, const char *name, T fallback, const std::string &where)
-{
-    auto it = obj.find(name);
-    if (it == obj.end() || it->is_null())
-        return fallback;
-    try {
-        return it->get<T>();
-    } catch (const std::exception &) {
-        throw ScenarioError(where + ": member \"" + name + "\" has the wrong type");
-    }
-}
+constexpr int64_t COUNT_MAX = 0x7FFFFFFF; // fault counters
 
 } // namespace
 
@@ -158,7 +151,7 @@ std::shared_ptr<SimBackend> SimBackend::from_file(const std::string &path)
     ss << in.rdbuf();
     Json scenario;
     try {
-        scenario = Json::parse(ss.str());
+        scenario = parse_json(ss.str());
     } catch (const std::exception &e) {
         throw ScenarioError("scenario " + path + ": not valid JSON: " + e.what());
     }
@@ -168,56 +161,64 @@ std::shared_ptr<SimBackend> SimBackend::from_file(const std::string &path)
 std::shared_ptr<SimBackend> SimBackend::from_json(const Json &scenario, const std::string &base_dir,
                                                   const std::string &name)
 {
-    const std::string where = "scenario " + name;
-    if (!scenario.is_object() || !scenario.contains("devices") || !scenario["devices"].is_array())
-        throw ScenarioError(where + ": expected an object with a \"devices\" array");
-    std::shared_ptr<SimBackend> b(new SimBackend());
-    size_t index = 0;
-    for (const Json &dj : scenario["devices"]) {
-        const std::string at = where + ": device " + std::to_string(index);
-        if (!dj.is_object())
-            throw ScenarioError(at + ": expected an object");
+    try {
+        std::shared_ptr<SimBackend> b(new SimBackend());
+        b->read_scenario(scenario, base_dir);
+        return b;
+    } catch (const std::exception &e) {
+        throw ScenarioError("scenario " + name + ": " + e.what());
+    }
+}
+
+void SimBackend::read_scenario(const Json &scenario, const std::string &base_dir)
+{
+    ScenarioObject top(scenario, "");
+    const Json *devices = top.array("devices");
+    if (!devices)
+        throw ScenarioError("the scenario has no \"devices\" array");
+    for (size_t index = 0; index < devices->size(); ++index) {
+        ScenarioObject dj((*devices)[index], index_path("devices", index));
         auto d = std::make_unique<Device>();
-        const std::string type = member<std::string>(dj, "type", "keyboard", at);
-        if (type != "keyboard" && type != "bootloader")
-            throw ScenarioError(at + ": unknown type \"" + type + "\"");
+        const std::string type = dj.text("type", "keyboard");
+        if (!has_firmware_factory(type))
+            throw ScenarioError(dj.path_of("type") + " is " + value_text(Json(type)) +
+                                ", not \"keyboard\" or \"bootloader\"");
         d->bootloader = type == "bootloader";
         d->report_len = d->bootloader ? 64 : 32;
-        d->config = dj;
+        d->config = (*devices)[index];
         DeviceDesc &desc = d->desc;
-        desc.path = member<std::string>(dj, "path", "sim:" + std::to_string(index) + ":" + type, at);
-        desc.vendor_id = member<uint16_t>(dj, "vendor_id", 0x5641, at);
-        desc.product_id = member<uint16_t>(dj, "product_id", d->bootloader ? 0x43 : 0x42, at);
-        desc.release_number = member<uint16_t>(dj, "release_number", 0x0100, at);
-        const bool via_only = !d->bootloader && member<int>(dj, "nolt_protocol", 6, at) < 0;
-        desc.serial_number = member<std::string>(
-            dj, "serial_number", d->bootloader ? "kasu:d4f8159c" : (via_only ? "" : "nolt:f64c2b3c"), at);
-        desc.manufacturer_string = member<std::string>(dj, "manufacturer_string", "Lumo", at);
-        desc.product_string =
-            member<std::string>(dj, "product_string", d->bootloader ? "Bootloader" : "Demo", at);
-        desc.usage_page = member<uint16_t>(dj, "usage_page", 0xFF60, at);
-        desc.usage = member<uint16_t>(dj, "usage", 0x61, at);
-        if (dj.contains("faults")) {
-            const Json &f = dj["faults"];
-            if (!f.is_object())
-                throw ScenarioError(at + ": member \"faults\" must be an object");
-            d->faults.open_failures = member<int>(f, "open_failures", 0, at);
-            d->faults.drop_replies = member<int>(f, "drop_replies", 0, at);
-            d->faults.short_writes = member<int>(f, "short_writes", 0, at);
-            d->faults.vanish_after = member<int>(f, "vanish_after", -1, at);
+        desc.path = dj.text("path", "sim:" + std::to_string(index) + ":" + type);
+        desc.vendor_id = static_cast<uint16_t>(dj.whole("vendor_id", 0x5641, 0, 0xFFFF));
+        desc.product_id =
+            static_cast<uint16_t>(dj.whole("product_id", d->bootloader ? 0x43 : 0x42, 0, 0xFFFF));
+        desc.release_number = static_cast<uint16_t>(dj.whole("release_number", 0x0100, 0, 0xFFFF));
+        const bool via_only = type == "keyboard" && dj.whole("nolt_protocol", 6, -1, 0x7FFFFFFF) < 0;
+        desc.serial_number =
+            dj.text("serial_number", d->bootloader ? "kasu:d4f8159c" : (via_only ? "" : "nolt:f64c2b3c"));
+        desc.manufacturer_string = dj.text("manufacturer_string", "Lumo");
+        desc.product_string = dj.text("product_string", d->bootloader ? "Bootloader" : "Demo");
+        desc.usage_page = static_cast<uint16_t>(dj.whole("usage_page", 0xFF60, 0, 0xFFFF));
+        desc.usage = static_cast<uint16_t>(dj.whole("usage", 0x61, 0, 0xFFFF));
+        if (ScenarioObject *f = dj.object("faults")) {
+            d->faults.open_failures = static_cast<int>(f->whole("open_failures", 0, 0, COUNT_MAX));
+            d->faults.drop_replies = static_cast<int>(f->whole("drop_replies", 0, 0, COUNT_MAX));
+            d->faults.short_writes = static_cast<int>(f->whole("short_writes", 0, 0, COUNT_MAX));
+            d->faults.vanish_after = static_cast<int>(f->whole("vanish_after", -1, -1, COUNT_MAX));
         }
-        d->present = member<bool>(dj, "present", true, at);
+        d->present = dj.flag("present", true);
+        d->has_uid = dj.get("uid") != nullptr;
+        d->uid = dj.whole_u64("uid", 0);
         try {
             d->firmware = make_firmware(type, dj, base_dir);
         } catch (const ScenarioError &) {
             throw;
         } catch (const std::exception &e) {
-            throw ScenarioError(at + ": " + e.what());
+            throw ScenarioError(dj.path() + ": " + e.what());
         }
-        b->devices_.push_back(std::move(d));
-        ++index;
+        dj.finish();
+        devices_.push_back(std::move(d));
     }
-    return b;
+    top.finish();
 }
 
 std::vector<DeviceDesc> SimBackend::enumerate()
@@ -319,16 +320,10 @@ void SimBackend::reboot_to_bootloader(size_t keyboard)
     auto &kb = *devices_[keyboard];
     kb.present = false;
     kb.leaving = false;
-    const Json uid = kb.config.value("uid", Json());
     for (auto &d : devices_) {
-        if (!d->bootloader || d->present || uid.is_null() || !d->config.contains("uid"))
-            continue;
-        try {
-            if (parse_uint(d->config["uid"], "uid") == parse_uint(uid, "uid")) {
-                d->firmware->power_cycle();
-                d->present = true;
-            }
-        } catch (const std::exception &) {
+        if (d->bootloader && !d->present && kb.has_uid && d->has_uid && d->uid == kb.uid) {
+            d->firmware->power_cycle();
+            d->present = true;
         }
     }
 }

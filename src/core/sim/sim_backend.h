@@ -5,6 +5,7 @@
 
 #include "core/device/hid.h"
 #include "core/sim/firmware.h"
+#include "core/sim/scenario_reader.h"
 
 #include <functional>
 #include <map>
@@ -17,12 +18,6 @@
 
 namespace nolt::sim
 {
-
-class ScenarioError : public std::runtime_error
-{
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 // One request and its reply (none when the device did not answer).
 struct Exchange {
@@ -75,6 +70,7 @@ class SimBackend : public HidBackend, public std::enable_shared_from_this<SimBac
   private:
     SimBackend() = default;
     friend class SimHandle;
+    void read_scenario(const Json &scenario, const std::string &base_dir);
     void reboot_to_bootloader(size_t keyboard); // under mutex_
     void record(Exchange ex);                   // under mutex_
     mutable std::mutex mutex_;

@@ -86,7 +86,7 @@ TEST(Definition, ScenarioErrorsNameTheMember)
             ADD_FAILURE() << c.overlay << " was accepted";
         } catch (const ScenarioError &e) {
             EXPECT_NE(std::string(e.what()).find(c.member), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find("test.json: device 0"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("test.json: devices[0]."), std::string::npos) << e.what();
         }
     }
 }
