@@ -1,13 +1,16 @@
 #include "core/sim/sim_backend.h"
 
+#include "core/clock.h"
 #include "core/device/hidproxy.h"
 #include "core/format.h"
 #include "core/json_parse.h"
 #include "core/protocol/constants.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace nolt::sim
@@ -34,6 +37,7 @@ class SimHandle : public HidDevice
     void open_path(const std::string &path) override
     {
         std::lock_guard<std::mutex> lock(backend_->mutex_);
+        backend_->advance_timeline();
         for (size_t i = 0; i < backend_->devices_.size(); ++i) {
             auto &d = *backend_->devices_[i];
             if (d.desc.path != path)
@@ -57,6 +61,7 @@ class SimHandle : public HidDevice
         std::lock_guard<std::mutex> lock(backend_->mutex_);
         if (!open_)
             throw DeviceClosedError();
+        backend_->advance_timeline();
         leave_if_rebooting();
         auto &d = live_device();
         if (data.empty())
@@ -87,6 +92,9 @@ class SimHandle : public HidDevice
     Bytes read(size_t length, int) override
     {
         std::lock_guard<std::mutex> lock(backend_->mutex_);
+        if (!open_)
+            throw DeviceClosedError();
+        backend_->advance_timeline();
         live_device();
         if (replies_.empty())
             return {}; // a simulated device answers at once or never
@@ -218,12 +226,66 @@ void SimBackend::read_scenario(const Json &scenario, const std::string &base_dir
         dj.finish();
         devices_.push_back(std::move(d));
     }
+    read_timeline(top);
     top.finish();
+    created_ms_ = clock::now_ms();
+}
+
+void SimBackend::read_timeline(ScenarioObject &top)
+{
+    const Json *events = top.array("timeline");
+    if (!events)
+        return;
+    for (size_t i = 0; i < events->size(); ++i) {
+        ScenarioObject e((*events)[i], index_path("timeline", i));
+        TimelineEvent ev;
+        const Json *plug = e.get("plug");
+        const Json *unplug = e.get("unplug");
+        const bool timed = e.get("after_ms") != nullptr;
+        e.finish(); // a misspelt member says so before anything seems missing
+        if (!timed)
+            throw ScenarioError(e.path_of("after_ms") + " is missing");
+        ev.after_ms = e.whole("after_ms", 0, 0, std::numeric_limits<int64_t>::max());
+        if (!plug == !unplug)
+            throw ScenarioError(e.path() + " must have exactly one of \"plug\" and \"unplug\"");
+        ev.plug = plug != nullptr;
+        const std::string member = e.path_of(ev.plug ? "plug" : "unplug");
+        if (devices_.empty())
+            throw ScenarioError(member + " is " + value_text(ev.plug ? *plug : *unplug) +
+                                ", but the scenario has no devices");
+        ev.device = static_cast<size_t>(
+            whole_number(ev.plug ? *plug : *unplug, member, 0, static_cast<int64_t>(devices_.size()) - 1));
+        timeline_.push_back(ev);
+    }
+    // Events of the same time keep the order of the file.
+    std::stable_sort(timeline_.begin(), timeline_.end(),
+                     [](const TimelineEvent &a, const TimelineEvent &b) { return a.after_ms < b.after_ms; });
+}
+
+void SimBackend::advance_timeline()
+{
+    if (next_event_ == timeline_.size())
+        return;
+    const int64_t elapsed = clock::now_ms() - created_ms_;
+    while (next_event_ < timeline_.size() && timeline_[next_event_].after_ms <= elapsed) {
+        const TimelineEvent &ev = timeline_[next_event_++];
+        if (ev.plug)
+            plug_locked(ev.device);
+        else
+            unplug_locked(ev.device);
+    }
+}
+
+std::vector<SimBackend::TimelineEvent> SimBackend::timeline() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return timeline_;
 }
 
 std::vector<DeviceDesc> SimBackend::enumerate()
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    advance_timeline();
     std::vector<DeviceDesc> out;
     for (auto &d : devices_)
         if (d->present)
@@ -301,12 +363,22 @@ void SimBackend::set_faults(size_t i, const Faults &faults)
 void SimBackend::unplug(size_t i)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    devices_.at(i)->present = false;
+    unplug_locked(i);
 }
 
 void SimBackend::plug(size_t i)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    plug_locked(i);
+}
+
+void SimBackend::unplug_locked(size_t i)
+{
+    devices_.at(i)->present = false;
+}
+
+void SimBackend::plug_locked(size_t i)
+{
     auto &d = *devices_.at(i);
     if (!d.present)
         d.firmware->power_cycle();

@@ -119,6 +119,24 @@ TEST(Scenario, WholeNumbersMayBeWrittenAsText)
             << bad;
 }
 
+TEST(Scenario, BootloaderAnswersItsVersionAndUid)
+{
+    Json scenario = {{"devices", {{{"type", "bootloader"}, {"uid", "0x0102030405060708"}, {"version", 2}}}}};
+    auto sim = SimBackend::from_json(scenario, ".");
+    auto h = sim->device();
+    h->open_path(sim->desc(0).path);
+    auto ask = [&](uint8_t command) {
+        Bytes msg(65, 0);
+        msg[1] = 'Q';
+        msg[2] = 'Z';
+        msg[3] = command;
+        h->write(msg);
+        return h->read(8, 0);
+    };
+    EXPECT_EQ(ask(0x00), (Bytes{2, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ask(0x01), (Bytes{8, 7, 6, 5, 4, 3, 2, 1}));
+}
+
 // Files nested deeper than the parser's limit are refused before parsing:
 // the scenario, a definition file it names and the keyboard's state file.
 TEST(Scenario, DeeplyNestedFilesAreRefusedWithoutCrashing)
