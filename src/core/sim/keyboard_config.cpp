@@ -47,16 +47,6 @@ const Json &array_at(const Json &v, const std::string &path, const std::string &
     return v;
 }
 
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::string resolve(const std::string &base_dir, const std::string &path)
 {
     if (path.empty() || path[0] == '/')
@@ -294,7 +284,7 @@ Json read_definition(ScenarioObject &d, const std::string &base_dir, KeyboardCon
     } else if (given->is_string()) {
         const std::string path = resolve(base_dir, given->get<std::string>());
         try {
-            definition = parse_json(read_file(path));
+            definition = parse_json(read_text_file(path));
         } catch (const std::exception &e) {
             bad(d.path_of("definition"), "(" + path + "): " + e.what());
         }

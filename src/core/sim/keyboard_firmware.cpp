@@ -4,8 +4,10 @@
 #include "core/log.h"
 #include "core/protocol/constants.h"
 #include "core/protocol/wire.h"
+#include "core/sim/scenario_reader.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -77,12 +79,10 @@ KeyboardFirmware::KeyboardFirmware(KeyboardConfig config) : config_(std::move(co
         config_.locked = false; // the lock lives in the Nolt commands
     mem_ = config_.initial;
     if (!config_.state_file.empty()) {
-        std::ifstream in(config_.state_file, std::ios::binary);
-        if (in) {
-            std::stringstream ss;
-            ss << in.rdbuf();
+        std::error_code absent;
+        if (std::filesystem::exists(config_.state_file, absent)) {
             try {
-                from_state_json(parse_json(ss.str()), config_, mem_);
+                from_state_json(parse_json(read_text_file(config_.state_file)), config_, mem_);
             } catch (const std::exception &e) {
                 throw std::runtime_error("state file " + config_.state_file + ": " + e.what());
             }

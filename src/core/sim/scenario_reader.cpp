@@ -2,7 +2,10 @@
 
 #include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 namespace nolt::sim
 {
@@ -116,6 +119,21 @@ Parsed parse_whole(const Json &v, Whole &out)
 }
 
 } // namespace
+
+std::string read_text_file(const std::string &path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw std::runtime_error("is a folder, not a file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (in.bad())
+        throw std::runtime_error("cannot be read");
+    return ss.str();
+}
 
 std::string member_path(const std::string &parent, const std::string &name)
 {

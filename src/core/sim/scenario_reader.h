@@ -33,6 +33,10 @@ std::string index_path(const std::string &parent, size_t index);
 // A value as it appears in a message: compact JSON, cut short when long.
 std::string value_text(const Json &v);
 
+// The whole content of a file the scenario names; std::runtime_error saying
+// why it cannot be read ("cannot be read", "is a folder, not a file").
+std::string read_text_file(const std::string &path);
+
 // A whole number: a JSON integer, or a text holding a decimal or 0x
 // hexadecimal number with an optional sign ("0x1122334455667788" keeps 64-bit
 // values exact). ScenarioError when it is something else or outside [min, max].

@@ -152,14 +152,15 @@ constexpr int64_t COUNT_MAX = 0x7FFFFFFF; // fault counters
 
 std::shared_ptr<SimBackend> SimBackend::from_file(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw ScenarioError("scenario " + path + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text;
+    try {
+        text = read_text_file(path);
+    } catch (const std::exception &e) {
+        throw ScenarioError("scenario " + path + ": " + e.what());
+    }
     Json scenario;
     try {
-        scenario = parse_json(ss.str());
+        scenario = parse_json(text);
     } catch (const std::exception &e) {
         throw ScenarioError("scenario " + path + ": not valid JSON: " + e.what());
     }
