@@ -6,10 +6,8 @@
 #include "core/sim/scenario_reader.h"
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 namespace nolt::sim

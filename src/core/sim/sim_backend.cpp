@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 namespace nolt::sim
 {
