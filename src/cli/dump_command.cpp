@@ -2,6 +2,7 @@
 #include "cli/command.h"
 #include "cli/kle_json.h"
 #include "core/device/nolt_device.h"
+#include "core/json_parse.h"
 #include "core/protocol/keyboard_comm.h"
 
 #include <fstream>
@@ -21,7 +22,7 @@ Json read_json_file(const std::string &path)
     std::stringstream ss;
     ss << in.rdbuf();
     try {
-        return Json::parse(ss.str());
+        return parse_json(ss.str());
     } catch (const std::exception &e) {
         throw Failure{path + ": not valid JSON: " + e.what(), 2};
     }

@@ -1,6 +1,7 @@
 // nolt-cli kle: the keys the KLE reader makes of a row list or a definition.
 #include "cli/command.h"
 #include "cli/kle_json.h"
+#include "core/json_parse.h"
 #include "core/kle/kle_serial.h"
 
 #include <fstream>
@@ -62,7 +63,7 @@ class KleCommand : public Command
         std::stringstream ss;
         ss << in.rdbuf();
         try {
-            return Json::parse(ss.str());
+            return parse_json(ss.str());
         } catch (const std::exception &e) {
             throw Failure{path + ": not valid JSON: " + e.what(), 1};
         }

@@ -1,6 +1,7 @@
 // nolt-cli list: the supported devices, as discovery finds them.
 #include "cli/command.h"
 #include "core/device/nolt_device.h"
+#include "core/json_parse.h"
 #include "core/log.h"
 #include "core/types.h"
 
@@ -8,8 +9,10 @@
 #include <iostream>
 #include <sstream>
 
-namespace nolt::cli {
-namespace {
+namespace nolt::cli
+{
+namespace
+{
 
 const char *type_name(NoltDevice::Kind k)
 {
@@ -24,8 +27,9 @@ const char *type_name(NoltDevice::Kind k)
     return "";
 }
 
-class ListCommand : public Command {
-public:
+class ListCommand : public Command
+{
+  public:
     std::string name() const override { return "list"; }
     std::string usage() const override
     {
@@ -76,7 +80,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     static Json read_stack(const std::string &path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -85,7 +89,7 @@ private:
         std::stringstream ss;
         ss << in.rdbuf();
         try {
-            return Json::parse(ss.str());
+            return parse_json(ss.str());
         } catch (const std::exception &e) {
             throw Failure{path + ": not valid JSON: " + e.what(), 2};
         }
@@ -112,6 +116,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<Command> make_list_command() { return std::make_unique<ListCommand>(); }
+std::unique_ptr<Command> make_list_command()
+{
+    return std::make_unique<ListCommand>();
+}
 
 } // namespace nolt::cli

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace nolt {
+namespace nolt
+{
 
 // One HID interface (a top-level collection) as enumeration returns it.
 struct DeviceDesc {
@@ -24,16 +25,27 @@ struct DeviceDesc {
     uint16_t usage = 0;
 };
 
-// Transport failures of a backend.
-class IOError : public std::runtime_error {
-public:
+// Transport failures of a backend: worth another try (a busy bus, a lost report).
+class IOError : public std::runtime_error
+{
+  public:
     using std::runtime_error::runtime_error;
 };
 
-// A handle on one interface. Failures are IOError; write returns a negative
-// number where the backend reports failure by value.
-class HidDevice {
-public:
+// Use of a handle that is not open (never opened, or closed). No retry can
+// help, so it is not an IOError: the message exchange gives up at once.
+class DeviceClosedError : public std::runtime_error
+{
+  public:
+    DeviceClosedError() : std::runtime_error("the device is closed") {}
+};
+
+// A handle on one interface. Transport failures are IOError, use while closed
+// is DeviceClosedError; write returns a negative number where the backend
+// reports failure by value.
+class HidDevice
+{
+  public:
     virtual ~HidDevice() = default;
     virtual void open_path(const std::string &path) = 0;
     // data starts with the report ID byte; returns the number of bytes written.
@@ -44,11 +56,12 @@ public:
     virtual void close() = 0;
 };
 
-class HidBackend {
-public:
+class HidBackend
+{
+  public:
     virtual ~HidBackend() = default;
     virtual std::vector<DeviceDesc> enumerate() = 0; // safe from any thread
-    virtual std::unique_ptr<HidDevice> device() = 0;  // a new, closed handle
+    virtual std::unique_ptr<HidDevice> device() = 0; // a new, closed handle
 };
 
 } // namespace nolt

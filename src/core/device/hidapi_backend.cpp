@@ -5,8 +5,10 @@
 #include <cwchar>
 #include <mutex>
 
-namespace nolt {
-namespace {
+namespace nolt
+{
+namespace
+{
 
 std::string narrow(const wchar_t *w)
 {
@@ -44,29 +46,33 @@ std::string last_error(hid_device *dev)
 // hid_enumerate is not reentrant in every hidapi version.
 std::mutex g_enum_mutex;
 
-class HidapiDevice : public HidDevice {
-public:
+class HidapiDevice : public HidDevice
+{
+  public:
     ~HidapiDevice() override { close(); }
 
     void open_path(const std::string &path) override
     {
         close();
         dev_ = hid_open_path(path.c_str());
-        if (!dev_)
-            throw IOError("open failed");
+        if (!dev_) {
+            // hidapi's own reason (on Linux usually the node's permissions) names the path too.
+            std::string why = narrow(hid_error(nullptr));
+            throw IOError(why.empty() ? "cannot open " + path : why);
+        }
     }
 
     int write(const Bytes &data) override
     {
         if (!dev_)
-            throw IOError("device is not open");
+            throw DeviceClosedError();
         return hid_write(dev_, data.data(), data.size());
     }
 
     Bytes read(size_t length, int timeout_ms) override
     {
         if (!dev_)
-            throw IOError("device is not open");
+            throw DeviceClosedError();
         Bytes buf(length);
         int n = hid_read_timeout(dev_, buf.data(), length, timeout_ms == 0 ? -1 : timeout_ms);
         if (n < 0)
@@ -83,14 +89,20 @@ public:
         }
     }
 
-private:
+  private:
     hid_device *dev_ = nullptr;
 };
 
 } // namespace
 
-HidapiBackend::HidapiBackend() { hid_init(); }
-HidapiBackend::~HidapiBackend() { hid_exit(); }
+HidapiBackend::HidapiBackend()
+{
+    hid_init();
+}
+HidapiBackend::~HidapiBackend()
+{
+    hid_exit();
+}
 
 std::vector<DeviceDesc> HidapiBackend::enumerate()
 {
@@ -114,6 +126,9 @@ std::vector<DeviceDesc> HidapiBackend::enumerate()
     return out;
 }
 
-std::unique_ptr<HidDevice> HidapiBackend::device() { return std::make_unique<HidapiDevice>(); }
+std::unique_ptr<HidDevice> HidapiBackend::device()
+{
+    return std::make_unique<HidapiDevice>();
+}
 
 } // namespace nolt

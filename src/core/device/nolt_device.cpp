@@ -34,19 +34,23 @@ std::string trim(const std::string &s)
     return s.substr(b, e - b + 1);
 }
 
-// Opens a path with ten tries one second apart.
+// Opens a path with ten tries one second apart. The error carries the
+// backend's reason for the last failure, which is what the user can act on.
 std::unique_ptr<HidDevice> open_with_retries(const std::string &path)
 {
     auto handle = hidproxy::device();
+    std::string reason;
     for (int attempt = 0; attempt < 10; ++attempt) {
         try {
             handle->open_path(path);
             return handle;
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            reason = e.what();
             clock::sleep_ms(1000);
         }
     }
-    throw std::runtime_error("unable to open the device");
+    throw std::runtime_error(reason.empty() ? "unable to open the device"
+                                            : "unable to open the device: " + reason);
 }
 
 // A separate, short-lived opening for reading a UID, independent of the
@@ -103,7 +107,7 @@ void NoltDevice::open(const Json *)
 int NoltDevice::send(const Bytes &data)
 {
     if (!dev)
-        throw IOError("device is not open");
+        throw DeviceClosedError();
     Bytes report;
     report.reserve(data.size() + 1);
     report.push_back(0);
@@ -114,7 +118,7 @@ int NoltDevice::send(const Bytes &data)
 Bytes NoltDevice::recv(size_t length, int timeout_ms)
 {
     if (!dev)
-        throw IOError("device is not open");
+        throw DeviceClosedError();
     return dev->read(length, timeout_ms);
 }
 

@@ -48,8 +48,8 @@ class NoltDevice
 
   private:
     // Handles closed by close(): kept until the device object goes, because the
-    // protocol side may still hold a pointer to one (it then fails cleanly
-    // with "device is not open" instead of touching freed memory).
+    // protocol side may still hold a pointer to one (it then fails at once
+    // with DeviceClosedError instead of touching freed memory).
     std::vector<std::unique_ptr<HidDevice>> closed_;
 };
 

@@ -17,46 +17,6 @@ Bytes default_usb_send(HidDevice *dev, const Bytes &msg, int retries)
     return hid_send(*dev, msg, retries);
 }
 
-void put_be16(Bytes &out, uint32_t v)
-{
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
-}
-
-void put_be32(Bytes &out, uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-void put_le16(Bytes &out, uint32_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void put_le32(Bytes &out, uint32_t v)
-{
-    for (int shift = 0; shift <= 24; shift += 8)
-        out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-uint64_t get_be(const Bytes &in, size_t offset, size_t width)
-{
-    uint64_t v = 0;
-    for (size_t i = 0; i < width; ++i)
-        v = (v << 8) | (offset + i < in.size() ? in[offset + i] : 0);
-    return v;
-}
-
-uint64_t get_le(const Bytes &in, size_t offset, size_t width)
-{
-    uint64_t v = 0;
-    for (size_t i = width; i-- > 0;)
-        v = (v << 8) | (offset + i < in.size() ? in[offset + i] : 0);
-    return v;
-}
-
 Bytes BaseProtocol::send(const Bytes &msg, int retries)
 {
     if (!usb_send)

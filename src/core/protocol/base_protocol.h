@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/device/hid.h"
+#include "core/protocol/wire.h"
 #include "core/types.h"
 
 #include <cstdint>
@@ -23,15 +24,6 @@ Bytes default_usb_send(HidDevice *dev, const Bytes &msg, int retries);
 using RecordLayout = std::vector<size_t>;
 // The decoded fields of one record (little-endian on the wire).
 using Record = std::vector<uint32_t>;
-
-// Byte orders of the two command families.
-void put_be16(Bytes &out, uint32_t v);
-void put_be32(Bytes &out, uint32_t v);
-void put_le16(Bytes &out, uint32_t v);
-void put_le32(Bytes &out, uint32_t v);
-// Reads `width` bytes at `offset`; a reply too short for it reads as zeros there.
-uint64_t get_be(const Bytes &in, size_t offset, size_t width);
-uint64_t get_le(const Bytes &in, size_t offset, size_t width);
 
 class BaseProtocol
 {

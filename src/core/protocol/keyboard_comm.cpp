@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/log.h"
 #include "core/protocol/constants.h"
+#include "core/protocol/wire.h"
 
 #include <lzma.h>
 
@@ -42,39 +43,6 @@ const char *lzma_error_text(lzma_ret r)
     default:
         return "the decoder failed";
     }
-}
-
-// A whole number as a definition label writes it: optional blanks around an
-// optionally signed run of digits.
-bool parse_whole(const std::string &s, long &out)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    size_t i = b;
-    if (i < e && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    if (i == e || e - i > 9)
-        return false;
-    for (size_t k = i; k < e; ++k)
-        if (!std::isdigit(static_cast<unsigned char>(s[k])))
-            return false;
-    out = std::stol(s.substr(b, e - b));
-    return true;
-}
-
-// "3,11" -> (3, 11): two whole numbers joined by one comma.
-std::pair<int, int> parse_pair(const std::string &label)
-{
-    size_t comma = label.find(',');
-    long a = 0, b = 0;
-    if (comma == std::string::npos || label.find(',', comma + 1) != std::string::npos ||
-        !parse_whole(label.substr(0, comma), a) || !parse_whole(label.substr(comma + 1), b))
-        throw std::runtime_error(
-            format("invalid key label \"{}\": expected two whole numbers joined by a comma", label));
-    return {static_cast<int>(a), static_cast<int>(b)};
 }
 
 int matrix_size(const Json &matrix, const char *member)
@@ -278,11 +246,11 @@ void Keyboard::apply_definition(const Json &def)
     for (kle::Key &key : parsed.keys) {
         key.row = key.col = key.encoder_idx = key.encoder_dir = std::nullopt;
         const std::string slot0 = key.label(0);
-        bool is_encoder = key.label(4) == "e";
+        bool is_encoder = is_encoder_key(key);
         bool is_matrix =
             !is_encoder && (key.decal || (!slot0.empty() && slot0.find(',') != std::string::npos));
         if (is_encoder) {
-            auto [idx, dir] = parse_pair(slot0);
+            auto [idx, dir] = parse_label_pair(slot0);
             // The index travels as one byte and the direction is 0 or 1.
             if (idx < 0 || idx > 255 || dir < 0 || dir > 1)
                 throw std::runtime_error(format(
@@ -296,7 +264,7 @@ void Keyboard::apply_definition(const Json &def)
         } else if (is_matrix) {
             std::pair<int, int> pos{0, 0};
             if (!slot0.empty() && slot0.find(',') != std::string::npos)
-                pos = parse_pair(slot0);
+                pos = parse_label_pair(slot0);
             key.row = pos.first;
             key.col = pos.second;
             if (seen_rowcol.insert(pos).second)
@@ -305,7 +273,7 @@ void Keyboard::apply_definition(const Json &def)
         key.layout_index = key.layout_option = -1;
         const std::string slot8 = key.label(8);
         if (!slot8.empty())
-            std::tie(key.layout_index, key.layout_option) = parse_pair(slot8);
+            std::tie(key.layout_index, key.layout_option) = parse_label_pair(slot8);
         if (is_encoder)
             encoders.push_back(key);
         else if (is_matrix)

@@ -1,6 +1,8 @@
 #include "core/sim/firmware.h"
 
+#include "core/protocol/wire.h"
 #include "core/sim/keyboard_firmware.h"
+#include "core/sim/scenario_reader.h"
 
 #include <map>
 #include <mutex>
@@ -11,24 +13,25 @@ namespace nolt::sim
 namespace
 {
 
-// The bootloader's UID request: "QZ" 0x01 answered by the 8 UID bytes.
+// The bootloader's two questions: "QZ" 0x00 is answered by its version in
+// byte 0, "QZ" 0x01 by the 8 UID bytes.
 class MinimalBootloader : public Firmware
 {
   public:
-    explicit MinimalBootloader(uint64_t uid) : uid_(uid) {}
+    MinimalBootloader(uint64_t uid, uint8_t version) : uid_(uid), version_(version) {}
     std::optional<Bytes> handle(const Bytes &req) override
     {
-        if (req.size() >= 3 && req[0] == 'Q' && req[1] == 'Z' && req[2] == 0x01) {
-            Bytes reply(8);
-            for (int i = 0; i < 8; ++i)
-                reply[i] = static_cast<uint8_t>(uid_ >> (8 * i));
-            return reply;
-        }
-        return Bytes(8, 0);
+        Bytes reply(8, 0);
+        if (req.size() >= 3 && req[0] == 'Q' && req[1] == 'Z' && req[2] == 0x00)
+            reply[0] = version_;
+        else if (req.size() >= 3 && req[0] == 'Q' && req[1] == 'Z' && req[2] == 0x01)
+            store_le(reply, 0, uid_, 8);
+        return reply;
     }
 
   private:
     uint64_t uid_;
+    uint8_t version_;
 };
 
 std::mutex g_mutex;
@@ -36,12 +39,14 @@ std::map<std::string, FirmwareFactory> &factories()
 {
     static std::map<std::string, FirmwareFactory> f = {
         {"keyboard",
-         [](const Json &d, const std::string &base_dir) -> std::unique_ptr<Firmware> {
+         [](ScenarioObject &d, const std::string &base_dir) -> std::unique_ptr<Firmware> {
              return std::make_unique<KeyboardFirmware>(parse_keyboard_config(d, base_dir));
          }},
         {"bootloader",
-         [](const Json &d, const std::string &) -> std::unique_ptr<Firmware> {
-             return std::make_unique<MinimalBootloader>(d.contains("uid") ? parse_uint(d["uid"], "uid") : 0);
+         [](ScenarioObject &d, const std::string &) -> std::unique_ptr<Firmware> {
+             const uint64_t uid = d.whole_u64("uid", 0);
+             return std::make_unique<MinimalBootloader>(uid,
+                                                        static_cast<uint8_t>(d.whole("version", 1, 0, 255)));
          }},
     };
     return f;
@@ -55,7 +60,13 @@ void set_firmware_factory(const std::string &type, FirmwareFactory factory)
     factories()[type] = std::move(factory);
 }
 
-std::unique_ptr<Firmware> make_firmware(const std::string &type, const Json &device,
+bool has_firmware_factory(const std::string &type)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return factories().count(type) > 0;
+}
+
+std::unique_ptr<Firmware> make_firmware(const std::string &type, ScenarioObject &device,
                                         const std::string &base_dir)
 {
     FirmwareFactory f;
@@ -63,30 +74,10 @@ std::unique_ptr<Firmware> make_firmware(const std::string &type, const Json &dev
         std::lock_guard<std::mutex> lock(g_mutex);
         auto it = factories().find(type);
         if (it == factories().end())
-            throw std::runtime_error("unknown device type \"" + type + "\"");
+            throw ScenarioError(device.path_of("type") + " is \"" + type + "\", not a known device type");
         f = it->second;
     }
     return f(device, base_dir);
-}
-
-uint64_t parse_uint(const Json &v, const char *member)
-{
-    if (v.is_number_unsigned())
-        return v.get<uint64_t>();
-    if (v.is_number_integer())
-        return static_cast<uint64_t>(v.get<int64_t>());
-    if (v.is_string()) {
-        const std::string s = v.get<std::string>();
-        try {
-            size_t used = 0;
-            uint64_t r = std::stoull(s, &used, 0);
-            if (used == s.size())
-                return r;
-        } catch (const std::exception &) {
-        }
-    }
-    throw std::runtime_error(std::string("member \"") + member +
-                             "\" must be a whole number or a number in text");
 }
 
 } // namespace nolt::sim

@@ -26,17 +26,19 @@ class Firmware
     virtual bool take_disconnect() { return false; }
 };
 
-// Builds the firmware of one scenario device from its scenario object.
-// `base_dir` is the scenario file's folder, for relative paths.
+class ScenarioObject;
+
+// Builds the firmware of one scenario device from its scenario object, reading
+// the members of its type through `device` (which then refuses the members
+// nothing read). `base_dir` is the scenario file's folder, for relative paths.
 using FirmwareFactory =
-    std::function<std::unique_ptr<Firmware>(const Json &device, const std::string &base_dir)>;
+    std::function<std::unique_ptr<Firmware>(ScenarioObject &device, const std::string &base_dir)>;
 
 // The factory for "keyboard" or "bootloader" devices; replaces the built-in one.
 void set_firmware_factory(const std::string &type, FirmwareFactory factory);
-std::unique_ptr<Firmware> make_firmware(const std::string &type, const Json &device,
+// Whether a factory builds devices of this type.
+bool has_firmware_factory(const std::string &type);
+std::unique_ptr<Firmware> make_firmware(const std::string &type, ScenarioObject &device,
                                         const std::string &base_dir);
-
-// A scenario value that may be a number or a text such as "0x1122334455667788".
-uint64_t parse_uint(const Json &v, const char *member);
 
 } // namespace nolt::sim

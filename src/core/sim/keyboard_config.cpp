@@ -1,10 +1,13 @@
 #include "core/sim/keyboard_config.h"
 
-#include "core/sim/firmware.h"
+#include "core/json_parse.h"
+#include "core/kle/kle_serial.h"
+#include "core/protocol/wire.h"
+#include "core/sim/scenario_reader.h"
 
-#include <fstream>
+#include <algorithm>
+#include <limits>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 namespace nolt::sim
@@ -29,64 +32,17 @@ bool PersistentState::operator==(const PersistentState &o) const
 namespace
 {
 
-[[noreturn]] void bad(const std::string &member, const std::string &what)
+[[noreturn]] void bad(const std::string &path, const std::string &what)
 {
-    throw std::runtime_error("member \"" + member + "\" " + what);
+    throw ScenarioError(path + " " + what);
 }
 
-uint64_t number(const Json &v, const std::string &member, uint64_t max)
+// The array at `path`, or a ScenarioError saying what it should hold.
+const Json &array_at(const Json &v, const std::string &path, const std::string &of)
 {
-    uint64_t n = parse_uint(v, member.c_str());
-    if (n > max)
-        bad(member, "is out of range (at most " + std::to_string(max) + ")");
-    return n;
-}
-
-int64_t int_member(const Json &d, const char *name, int64_t fallback, int64_t min, int64_t max)
-{
-    auto it = d.find(name);
-    if (it == d.end() || it->is_null())
-        return fallback;
-    int64_t v;
-    if (it->is_number_integer())
-        v = it->get<int64_t>();
-    else if (it->is_string())
-        v = static_cast<int64_t>(parse_uint(*it, name));
-    else
-        bad(name, "must be a whole number");
-    if (v < min || v > max)
-        bad(name, "is out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")");
+    if (!v.is_array())
+        bad(path, "must be an array of " + of + ", not " + value_text(v));
     return v;
-}
-
-bool bool_member(const Json &d, const char *name, bool fallback)
-{
-    auto it = d.find(name);
-    if (it == d.end() || it->is_null())
-        return fallback;
-    if (!it->is_boolean())
-        bad(name, "must be true or false");
-    return it->get<bool>();
-}
-
-const Json *array_member(const Json &d, const char *name)
-{
-    auto it = d.find(name);
-    if (it == d.end() || it->is_null())
-        return nullptr;
-    if (!it->is_array())
-        bad(name, "must be an array");
-    return &*it;
-}
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 std::string resolve(const std::string &base_dir, const std::string &path)
@@ -103,69 +59,30 @@ Json default_definition()
         "layouts": {"keymap": [["0,0", "0,1", "0,2"], ["1,0", "1,1", "1,2"]]}})");
 }
 
-// Legend text of every key of a KLE row list.
-void key_legends(const Json &kle, std::vector<std::string> &out)
-{
-    if (!kle.is_array())
-        return;
-    for (const Json &row : kle)
-        if (row.is_array())
-            for (const Json &k : row)
-                if (k.is_string())
-                    out.push_back(k.get<std::string>());
-}
-
-std::vector<std::string> split_lines(const std::string &s)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t nl = s.find('\n', start);
-        parts.push_back(s.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-        if (nl == std::string::npos)
-            return parts;
-        start = nl + 1;
-    }
-}
-
-std::optional<std::pair<int, int>> pair_of(const std::string &s)
-{
-    auto comma = s.find(',');
-    if (comma == std::string::npos || s.find(',', comma + 1) != std::string::npos)
-        return std::nullopt;
-    try {
-        size_t a = 0, b = 0;
-        int x = std::stoi(s.substr(0, comma), &a);
-        int y = std::stoi(s.substr(comma + 1), &b);
-        if (a != comma || b != s.size() - comma - 1 || x < 0 || y < 0)
-            return std::nullopt;
-        return std::make_pair(x, y);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
-// What the firmware needs to know of its own layout: the encoders (a key whose
-// legend marks it with "e") and the first matrix positions, which make the
-// default unlock keys.
+// What the firmware needs to know of its own layout: how many encoders it has
+// and the first matrix positions, which make the default unlock keys. The
+// layout is read as the program reads it (the KLE reader, the same label slots).
 void scan_layout(const Json &definition, int &encoder_count, std::vector<std::pair<int, int>> &positions)
 {
-    std::vector<std::string> legends;
     auto layouts = definition.find("layouts");
-    if (layouts != definition.end() && layouts->is_object() && layouts->contains("keymap"))
-        key_legends((*layouts)["keymap"], legends);
-    for (const std::string &legend : legends) {
-        auto parts = split_lines(legend);
-        auto p = pair_of(parts[0]);
-        if (!p)
+    if (layouts == definition.end() || !layouts->is_object() || !layouts->contains("keymap"))
+        return;
+    kle::Keyboard layout;
+    try {
+        layout = kle::Serial::deserialize((*layouts)["keymap"]);
+    } catch (const std::exception &) {
+        return; // served as it is: the program reports what is wrong with it
+    }
+    for (const kle::Key &key : layout.keys) {
+        auto p = try_parse_label_pair(key.label(0));
+        if (!p || p->first < 0 || p->second < 0)
             continue;
-        bool encoder = false;
-        for (size_t i = 1; i < parts.size(); ++i)
-            encoder = encoder || parts[i] == "e";
-        if (encoder)
-            encoder_count = std::max(encoder_count, p->first + 1);
-        else
+        if (is_encoder_key(key)) {
+            if (p->first <= 255) // the index travels as one byte
+                encoder_count = std::max(encoder_count, p->first + 1);
+        } else {
             positions.push_back(*p);
+        }
     }
 }
 
@@ -178,14 +95,17 @@ const std::array<std::vector<int>, ENTRY_TABLES> &record_fields()
     return f;
 }
 
-Bytes record_from_fields(const Json &fields, size_t table, const std::string &member)
+Bytes record_from_fields(const Json &fields, size_t table, const std::string &path)
 {
     const auto &widths = record_fields()[table];
-    if (!fields.is_array() || fields.size() > widths.size())
-        bad(member, "entries must be arrays of at most " + std::to_string(widths.size()) + " numbers");
+    array_at(fields, path, "at most " + std::to_string(widths.size()) + " numbers");
+    if (fields.size() > widths.size())
+        bad(path, "holds " + std::to_string(fields.size()) + " fields, at most " +
+                      std::to_string(widths.size()) + " are allowed");
     Bytes rec;
     for (size_t i = 0; i < widths.size(); ++i) {
-        uint64_t v = i < fields.size() ? number(fields[i], member, widths[i] == 2 ? 0xFFFF : 0xFF) : 0;
+        const int64_t max = widths[i] == 2 ? 0xFFFF : 0xFF;
+        const int64_t v = i < fields.size() ? whole_number(fields[i], index_path(path, i), 0, max) : 0;
         for (int b = 0; b < widths[i]; ++b)
             rec.push_back(static_cast<uint8_t>(v >> (8 * b)));
     }
@@ -265,49 +185,48 @@ template <typename F> void each_lighting_field(Lighting &l, F f)
     f("rgb_val", l.rgb_val);
 }
 
-void read_lighting(const Json &j, Lighting &l, const std::string &where)
+void read_lighting(ScenarioObject &o, Lighting &l)
 {
-    if (!j.is_object())
-        bad(where, "must be an object");
     each_lighting_field(l, [&](const char *name, auto &field) {
         using T = std::remove_reference_t<decltype(field)>;
-        if (j.contains(name))
-            field = static_cast<T>(number(j[name], where + "." + name, std::numeric_limits<T>::max()));
+        field = static_cast<T>(o.whole(name, field, 0, std::numeric_limits<T>::max()));
     });
 }
 
-std::pair<int, int> position(const Json &p, const std::string &member)
+std::pair<int, int> position(const Json &p, const std::string &path)
 {
     if (!p.is_array() || p.size() != 2)
-        bad(member, "must hold [row, column] pairs");
-    return {static_cast<int>(number(p[0], member, 255)), static_cast<int>(number(p[1], member, 255))};
+        bad(path, "must be a [row, column] pair, not " + value_text(p));
+    return {static_cast<int>(whole_number(p[0], index_path(path, 0), 0, 255)),
+            static_cast<int>(whole_number(p[1], index_path(path, 1), 0, 255))};
 }
 
-int table_index(const Json &j, const std::string &member)
+EntryTable table_named(const std::string &name, const std::string &path)
 {
-    if (j.is_string())
-        for (size_t t = 0; t < ENTRY_TABLES; ++t)
-            if (j.get<std::string>() == ENTRY_TABLE_NAME[t])
-                return static_cast<int>(t);
-    bad(member, "names an unknown table (tap_dance, combo, key_override, alt_repeat_key)");
+    for (size_t t = 0; t < ENTRY_TABLES; ++t)
+        if (name == ENTRY_TABLE_NAME[t])
+            return static_cast<EntryTable>(t);
+    bad(path, "is \"" + name + "\", not one of tap_dance, combo, key_override, alt_repeat_key");
 }
 
-void parse_keymap(const Json &d, KeyboardConfig &c, PersistentState &s)
+void parse_keymap(ScenarioObject &d, KeyboardConfig &c, PersistentState &s)
 {
     const size_t cells = static_cast<size_t>(c.rows) * c.cols;
     s.keymap.assign(static_cast<size_t>(c.layers) * cells, 0x0001); // KC_TRNS above layer 0
     for (size_t i = 0; i < cells && c.layers > 0; ++i)
         s.keymap[i] = static_cast<uint16_t>(0x04 + i % 0x35); // letters, digits and punctuation
-    if (const Json *km = array_member(d, "keymap")) {
+    if (const Json *km = d.array("keymap")) {
+        const std::string path = d.path_of("keymap");
         for (size_t l = 0; l < km->size(); ++l) {
-            const Json &layer = (*km)[l];
-            if (!layer.is_array())
-                bad("keymap", "must hold one array of rows per layer");
+            const std::string lp = index_path(path, l);
+            const Json &layer = array_at((*km)[l], lp, "rows");
             for (size_t r = 0; r < layer.size(); ++r) {
-                if (!layer[r].is_array())
-                    bad("keymap", "must hold one array of keycodes per row");
-                for (size_t col = 0; col < layer[r].size(); ++col) {
-                    uint16_t v = static_cast<uint16_t>(number(layer[r][col], "keymap", 0xFFFF));
+                const std::string rp = index_path(lp, r);
+                const Json &row = array_at(layer[r], rp, "keycodes");
+                for (size_t col = 0; col < row.size(); ++col) {
+                    const auto v =
+                        static_cast<uint16_t>(whole_number(row[col], index_path(rp, col), 0, 0xFFFF));
+                    // Entries outside the matrix are ignored, as documented.
                     if (l < static_cast<size_t>(c.layers) && r < static_cast<size_t>(c.rows) &&
                         col < static_cast<size_t>(c.cols))
                         s.keymap[(l * c.rows + r) * c.cols + col] = v;
@@ -320,16 +239,19 @@ void parse_keymap(const Json &d, KeyboardConfig &c, PersistentState &s)
         s.encoders[e * 2] = 0x00AA;     // volume down
         s.encoders[e * 2 + 1] = 0x00A9; // volume up
     }
-    if (const Json *en = array_member(d, "encoders")) {
+    if (const Json *en = d.array("encoders")) {
+        const std::string path = d.path_of("encoders");
         for (size_t l = 0; l < en->size(); ++l) {
-            const Json &layer = (*en)[l];
-            if (!layer.is_array())
-                bad("encoders", "must hold one array of encoders per layer");
+            const std::string lp = index_path(path, l);
+            const Json &layer = array_at((*en)[l], lp, "[direction 0, direction 1] pairs");
             for (size_t e = 0; e < layer.size(); ++e) {
+                const std::string ep = index_path(lp, e);
                 if (!layer[e].is_array() || layer[e].size() != 2)
-                    bad("encoders", "must hold a pair of keycodes per encoder");
+                    bad(ep,
+                        "must be a [direction 0, direction 1] pair of keycodes, not " + value_text(layer[e]));
                 for (size_t dir = 0; dir < 2; ++dir) {
-                    uint16_t v = static_cast<uint16_t>(number(layer[e][dir], "encoders", 0xFFFF));
+                    const auto v =
+                        static_cast<uint16_t>(whole_number(layer[e][dir], index_path(ep, dir), 0, 0xFFFF));
                     if (l < static_cast<size_t>(c.layers) && e < static_cast<size_t>(c.encoder_count))
                         s.encoders[(l * c.encoder_count + e) * 2 + dir] = v;
                 }
@@ -338,58 +260,69 @@ void parse_keymap(const Json &d, KeyboardConfig &c, PersistentState &s)
     }
 }
 
+// The definition: raw text served as it is, a file, or an inline object.
+Json read_definition(ScenarioObject &d, const std::string &base_dir, KeyboardConfig &c)
+{
+    const Json *text = d.get("definition_text");
+    const Json *given = d.get("definition"); // the text, when given, is served instead
+    if (text) {
+        if (!text->is_string())
+            bad(d.path_of("definition_text"), "must be a text, not " + value_text(*text));
+        c.definition_text = text->get<std::string>();
+        try {
+            Json parsed = parse_json(c.definition_text);
+            return parsed.is_object() ? parsed : Json::object();
+        } catch (const std::exception &) {
+            return Json::object(); // served anyway: a keyboard may carry a broken definition
+        }
+    }
+    Json definition;
+    if (!given) {
+        definition = default_definition();
+    } else if (given->is_string()) {
+        const std::string path = resolve(base_dir, given->get<std::string>());
+        try {
+            definition = parse_json(read_text_file(path));
+        } catch (const std::exception &e) {
+            bad(d.path_of("definition"), "(" + path + "): " + e.what());
+        }
+    } else if (given->is_object()) {
+        definition = *given;
+    } else {
+        bad(d.path_of("definition"), "must be a path or an object, not " + value_text(*given));
+    }
+    c.definition_text = definition.dump();
+    return definition.is_object() ? definition : Json::object();
+}
+
 } // namespace
 
-KeyboardConfig parse_keyboard_config(const Json &d, const std::string &base_dir)
+KeyboardConfig parse_keyboard_config(const Json &device, const std::string &base_dir)
+{
+    ScenarioObject d(device, "device");
+    return parse_keyboard_config(d, base_dir);
+}
+
+KeyboardConfig parse_keyboard_config(ScenarioObject &d, const std::string &base_dir)
 {
     KeyboardConfig c;
     PersistentState &s = c.initial;
 
-    // The definition: raw text served as it is, a file, or an inline object.
-    Json definition = Json::object();
-    if (d.contains("definition_text")) {
-        if (!d["definition_text"].is_string())
-            bad("definition_text", "must be a text");
-        c.definition_text = d["definition_text"].get<std::string>();
-        try {
-            definition = Json::parse(c.definition_text);
-        } catch (const std::exception &) {
-            definition = Json::object(); // served anyway: a keyboard may carry a broken definition
-        }
-    } else {
-        auto it = d.find("definition");
-        if (it == d.end() || it->is_null()) {
-            definition = default_definition();
-        } else if (it->is_string()) {
-            const std::string path = resolve(base_dir, it->get<std::string>());
-            try {
-                definition = Json::parse(read_file(path));
-            } catch (const std::exception &e) {
-                bad("definition", "(" + path + "): " + e.what());
-            }
-        } else if (it->is_object()) {
-            definition = *it;
-        } else {
-            bad("definition", "must be a path or an object");
-        }
-        c.definition_text = definition.dump();
-    }
-    if (!definition.is_object())
-        definition = Json::object();
+    const Json definition = read_definition(d, base_dir, c);
 
-    const std::string container = d.value("definition_container", std::string("xz"));
+    const std::string container = d.text("definition_container", "xz");
     if (container == "xz")
         c.container = LzmaContainer::Xz;
     else if (container == "lzma_alone")
         c.container = LzmaContainer::LzmaAlone;
     else
-        bad("definition_container", "must be \"xz\" or \"lzma_alone\"");
-    c.definition_preset = static_cast<uint32_t>(int_member(d, "definition_preset", 6, 0, 9));
+        bad(d.path_of("definition_container"), "is \"" + container + "\", not \"xz\" or \"lzma_alone\"");
+    c.definition_preset = static_cast<uint32_t>(d.whole("definition_preset", 6, 0, 9));
 
-    c.via_protocol = static_cast<int>(int_member(d, "via_protocol", 9, -1, 0xFFFF));
-    c.nolt_protocol = static_cast<int>(int_member(d, "nolt_protocol", 6, -1, 0x7FFFFFFF));
-    c.uid = d.contains("uid") ? parse_uint(d["uid"], "uid") : 0;
-    c.layers = static_cast<int>(int_member(d, "layers", 4, 0, 255));
+    c.via_protocol = static_cast<int>(d.whole("via_protocol", 9, -1, 0xFFFF));
+    c.nolt_protocol = static_cast<int>(d.whole("nolt_protocol", 6, -1, 0x7FFFFFFF));
+    c.uid = d.whole_u64("uid", 0);
+    c.layers = static_cast<int>(d.whole("layers", 4, 0, 255));
 
     // The matrix comes from the definition; a definition without one serves an empty matrix.
     auto matrix = definition.find("matrix");
@@ -409,35 +342,37 @@ KeyboardConfig parse_keyboard_config(const Json &d, const std::string &base_dir)
     std::vector<std::pair<int, int>> positions;
     int scanned_encoders = 0;
     scan_layout(definition, scanned_encoders, positions);
-    c.encoder_count = static_cast<int>(int_member(d, "encoder_count", scanned_encoders, 0, 255));
+    c.encoder_count = static_cast<int>(d.whole("encoder_count", scanned_encoders, 0, 255));
     parse_keymap(d, c, s);
-    s.layout_options = static_cast<uint32_t>(int_member(d, "layout_options", 0, 0, 0xFFFFFFFF));
+    s.layout_options = static_cast<uint32_t>(d.whole("layout_options", 0, 0, 0xFFFFFFFF));
 
-    c.macro_count = static_cast<int>(int_member(d, "macro_count", 16, 0, 255));
-    c.macro_buffer_size = static_cast<int>(int_member(d, "macro_buffer_size", 1024, 0, 0xFFFF));
+    c.macro_count = static_cast<int>(d.whole("macro_count", 16, 0, 255));
+    c.macro_buffer_size = static_cast<int>(d.whole("macro_buffer_size", 1024, 0, 0xFFFF));
     s.macro_buffer.assign(c.macro_buffer_size, 0);
-    if (d.contains("macro_buffer")) {
-        const Json &mb = d["macro_buffer"];
+    if (const Json *mb = d.get("macro_buffer")) {
+        const std::string path = d.path_of("macro_buffer");
         Bytes init;
-        if (mb.is_string())
-            init = to_bytes(mb.get<std::string>());
-        else if (mb.is_array())
-            for (const Json &b : mb)
-                init.push_back(static_cast<uint8_t>(number(b, "macro_buffer", 255)));
+        if (mb->is_string())
+            init = to_bytes(mb->get<std::string>());
+        else if (mb->is_array())
+            for (size_t i = 0; i < mb->size(); ++i)
+                init.push_back(static_cast<uint8_t>(whole_number((*mb)[i], index_path(path, i), 0, 255)));
         else
-            bad("macro_buffer", "must be a text or an array of bytes");
+            bad(path, "must be a text or an array of bytes, not " + value_text(*mb));
         if (init.size() > s.macro_buffer.size())
-            bad("macro_buffer", "is longer than macro_buffer_size");
+            bad(path, "holds " + std::to_string(init.size()) + " bytes, more than macro_buffer_size (" +
+                          std::to_string(s.macro_buffer.size()) + ")");
         std::copy(init.begin(), init.end(), s.macro_buffer.begin());
     }
 
     // Only a keyboard with the Nolt commands has a lock; a VIA-only one is always open.
-    c.locked = bool_member(d, "locked", c.nolt_protocol >= 0);
-    if (const Json *keys = array_member(d, "unlock_keys")) {
+    c.locked = d.flag("locked", c.nolt_protocol >= 0);
+    if (const Json *keys = d.array("unlock_keys")) {
+        const std::string path = d.path_of("unlock_keys");
         if (keys->size() > 15)
-            bad("unlock_keys", "holds more than 15 keys");
-        for (const Json &k : *keys)
-            c.unlock_keys.push_back(position(k, "unlock_keys"));
+            bad(path, "holds " + std::to_string(keys->size()) + " keys, at most 15 are allowed");
+        for (size_t i = 0; i < keys->size(); ++i)
+            c.unlock_keys.push_back(position((*keys)[i], index_path(path, i)));
     } else {
         for (const auto &p : positions) {
             if (c.unlock_keys.size() == 2)
@@ -448,39 +383,40 @@ KeyboardConfig parse_keyboard_config(const Json &d, const std::string &base_dir)
         if (c.unlock_keys.empty())
             c.unlock_keys.push_back({0, 0});
     }
-    c.unlock_counter = static_cast<int>(int_member(d, "unlock_counter", 10, 1, 255));
-    c.unlock_holding = bool_member(d, "unlock_holding", true);
+    c.unlock_counter = static_cast<int>(d.whole("unlock_counter", 10, 1, 255));
+    c.unlock_holding = d.flag("unlock_holding", true);
 
-    c.feature_bits = static_cast<uint8_t>(int_member(d, "feature_bits", 0x03, 0, 255));
+    c.feature_bits = static_cast<uint8_t>(d.whole("feature_bits", 0x03, 0, 255));
     for (size_t t = 0; t < ENTRY_TABLES; ++t) {
         const std::string name = ENTRY_TABLE_NAME[t];
-        c.entry_counts[t] = static_cast<int>(int_member(d, (name + "_count").c_str(), 8, 0, 255));
+        c.entry_counts[t] = static_cast<int>(d.whole(name + "_count", 8, 0, 255));
         s.entries[t].assign(c.entry_counts[t], default_record(t));
-        if (const Json *init = array_member(d, (name + "_entries").c_str())) {
+        if (const Json *init = d.array(name + "_entries")) {
+            const std::string path = d.path_of(name + "_entries");
             if (init->size() > static_cast<size_t>(c.entry_counts[t]))
-                bad(name + "_entries", "holds more entries than " + name + "_count");
+                bad(path, "holds " + std::to_string(init->size()) + " entries, more than " + name +
+                              "_count (" + std::to_string(c.entry_counts[t]) + ")");
             for (size_t i = 0; i < init->size(); ++i)
-                s.entries[t][i] = record_from_fields((*init)[i], t, name + "_entries");
+                s.entries[t][i] = record_from_fields((*init)[i], t, index_path(path, i));
         }
     }
 
     std::vector<SettingDef> settings = default_settings();
-    if (const Json *list = array_member(d, "settings")) {
+    if (const Json *list = d.array("settings")) {
         settings.clear();
         std::set<uint16_t> seen;
-        for (const Json &e : *list) {
-            if (!e.is_object() || !e.contains("qsid"))
-                bad("settings", "must hold objects with \"qsid\", \"width\" and \"value\"");
+        for (size_t i = 0; i < list->size(); ++i) {
+            ScenarioObject e((*list)[i], index_path(d.path_of("settings"), i));
+            if (!e.get("qsid"))
+                bad(e.path_of("qsid"), "is missing");
             SettingDef sd;
-            sd.qsid = static_cast<uint16_t>(number(e["qsid"], "settings.qsid", 0xFFFE));
-            if (sd.qsid == 0)
-                bad("settings.qsid", "must be 1 or more: the settings query never reports 0");
-            sd.width = static_cast<int>(int_member(e, "width", 1, 1, 4));
-            const uint64_t max = sd.width == 4 ? 0xFFFFFFFFull : (1ull << (8 * sd.width)) - 1;
-            sd.value =
-                e.contains("value") ? static_cast<uint32_t>(number(e["value"], "settings.value", max)) : 0;
+            sd.qsid = static_cast<uint16_t>(e.whole("qsid", 0, 1, 0xFFFE)); // the query never reports 0
+            sd.width = static_cast<int>(e.whole("width", 1, 1, 4));
+            const int64_t max = sd.width == 4 ? 0xFFFFFFFFll : (1ll << (8 * sd.width)) - 1;
+            sd.value = static_cast<uint32_t>(e.whole("value", 0, 0, max));
+            e.finish();
             if (!seen.insert(sd.qsid).second)
-                bad("settings", "lists qsid " + std::to_string(sd.qsid) + " twice");
+                bad(e.path_of("qsid"), "repeats qsid " + std::to_string(sd.qsid));
             settings.push_back(sd);
         }
     }
@@ -488,55 +424,55 @@ KeyboardConfig parse_keyboard_config(const Json &d, const std::string &base_dir)
     for (const SettingDef &sd : settings)
         s.settings[sd.qsid] = sd.value;
 
-    if (d.contains("lighting_state"))
-        read_lighting(d["lighting_state"], s.lighting, "lighting_state");
-    c.noltrgb_version = static_cast<uint16_t>(int_member(d, "noltrgb_version", 1, 0, 0xFFFF));
-    c.noltrgb_max_brightness = static_cast<uint8_t>(int_member(d, "noltrgb_max_brightness", 255, 0, 255));
-    if (const Json *fx = array_member(d, "noltrgb_supported_effects")) {
+    if (ScenarioObject *l = d.object("lighting_state"))
+        read_lighting(*l, s.lighting);
+    c.noltrgb_version = static_cast<uint16_t>(d.whole("noltrgb_version", 1, 0, 0xFFFF));
+    c.noltrgb_max_brightness = static_cast<uint8_t>(d.whole("noltrgb_max_brightness", 255, 0, 255));
+    if (const Json *fx = d.array("noltrgb_supported_effects")) {
         std::set<uint16_t> ids;
-        for (const Json &id : *fx)
-            ids.insert(static_cast<uint16_t>(number(id, "noltrgb_supported_effects", 0xFFFE)));
+        for (size_t i = 0; i < fx->size(); ++i)
+            ids.insert(static_cast<uint16_t>(
+                whole_number((*fx)[i], index_path(d.path_of("noltrgb_supported_effects"), i), 0, 0xFFFE)));
         c.noltrgb_supported_effects.assign(ids.begin(), ids.end());
     } else {
         for (uint16_t id = 1; id <= 44; ++id)
             c.noltrgb_supported_effects.push_back(id);
     }
 
-    if (const Json *script = array_member(d, "matrix_script")) {
-        for (const Json &f : *script) {
-            if (!f.is_object())
-                bad("matrix_script", "must hold objects with \"pressed\" and \"polls\"");
+    if (const Json *script = d.array("matrix_script")) {
+        for (size_t i = 0; i < script->size(); ++i) {
+            ScenarioObject f((*script)[i], index_path(d.path_of("matrix_script"), i));
             MatrixFrame frame;
-            frame.polls = static_cast<int>(int_member(f, "polls", 1, 1, 1000000));
-            if (const Json *pressed = array_member(f, "pressed"))
-                for (const Json &p : *pressed)
-                    frame.pressed.push_back(position(p, "matrix_script.pressed"));
+            frame.polls = static_cast<int>(f.whole("polls", 1, 1, 1000000));
+            if (const Json *pressed = f.array("pressed"))
+                for (size_t k = 0; k < pressed->size(); ++k)
+                    frame.pressed.push_back(position((*pressed)[k], index_path(f.path_of("pressed"), k)));
+            f.finish();
             c.matrix_script.push_back(frame);
         }
     }
 
-    if (d.contains("faults") && d["faults"].is_object()) {
-        const Json &f = d["faults"];
-        c.corrupt_definition = bool_member(f, "corrupt_definition", false);
-        c.definition_size_delta = static_cast<int>(int_member(f, "definition_size_delta", 0, -65536, 65536));
-        if (const Json *list = array_member(f, "entry_status")) {
-            for (const Json &e : *list) {
-                if (!e.is_object())
-                    bad("faults.entry_status", "must hold objects with \"table\", \"index\" and \"status\"");
+    // Firmware faults; the transport faults of the same object are the backend's.
+    if (ScenarioObject *f = d.object("faults")) {
+        c.corrupt_definition = f->flag("corrupt_definition", false);
+        c.definition_size_delta = static_cast<int>(f->whole("definition_size_delta", 0, -65536, 65536));
+        if (const Json *list = f->array("entry_status")) {
+            for (size_t i = 0; i < list->size(); ++i) {
+                ScenarioObject e((*list)[i], index_path(f->path_of("entry_status"), i));
                 EntryStatusFault fault;
-                fault.table =
-                    static_cast<EntryTable>(table_index(e.value("table", Json()), "faults.entry_status"));
-                fault.index = static_cast<int>(int_member(e, "index", 0, 0, 255));
-                fault.status = static_cast<uint8_t>(int_member(e, "status", 1, 1, 255));
+                fault.table = table_named(e.text("table", ""), e.path_of("table"));
+                fault.index = static_cast<int>(e.whole("index", 0, 0, 255));
+                fault.status = static_cast<uint8_t>(e.whole("status", 1, 1, 255));
+                e.finish();
                 c.entry_status_faults.push_back(fault);
             }
         }
     }
 
-    if (d.contains("state_file")) {
-        if (!d["state_file"].is_string() || d["state_file"].get<std::string>().empty())
-            bad("state_file", "must be a path");
-        c.state_file = resolve(base_dir, d["state_file"].get<std::string>());
+    if (const Json *sf = d.get("state_file")) {
+        if (!sf->is_string() || sf->get<std::string>().empty())
+            bad(d.path_of("state_file"), "must be a path, not " + value_text(*sf));
+        c.state_file = resolve(base_dir, sf->get<std::string>());
     }
     return c;
 }
@@ -576,12 +512,13 @@ void from_state_json(const Json &j, const KeyboardConfig &c, PersistentState &s)
             return;
         const Json &a = j[name];
         for (size_t i = 0; i < a.size() && i < into.size(); ++i)
-            into[i] = static_cast<uint16_t>(number(a[i], name, 0xFFFF));
+            into[i] = static_cast<uint16_t>(whole_number(a[i], index_path(name, i), 0, 0xFFFF));
     };
     words("keymap", s.keymap);
     words("encoders", s.encoders);
     if (j.contains("layout_options"))
-        s.layout_options = static_cast<uint32_t>(number(j["layout_options"], "layout_options", 0xFFFFFFFF));
+        s.layout_options =
+            static_cast<uint32_t>(whole_number(j["layout_options"], "layout_options", 0, 0xFFFFFFFF));
     if (j.contains("macro_buffer")) {
         auto b = from_hex(j["macro_buffer"]);
         if (!b)
@@ -597,8 +534,8 @@ void from_state_json(const Json &j, const KeyboardConfig &c, PersistentState &s)
         for (size_t i = 0; i < a.size() && i < s.entries[t].size(); ++i) {
             auto rec = from_hex(a[i]);
             if (!rec || rec->size() != ENTRY_RECORD_SIZE[t])
-                bad(name,
-                    "must hold hexadecimal records of " + std::to_string(ENTRY_RECORD_SIZE[t]) + " bytes");
+                bad(index_path(name, i),
+                    "must be a hexadecimal record of " + std::to_string(ENTRY_RECORD_SIZE[t]) + " bytes");
             s.entries[t][i] = *rec;
         }
     }
@@ -606,11 +543,14 @@ void from_state_json(const Json &j, const KeyboardConfig &c, PersistentState &s)
         for (const SettingDef &sd : c.settings) {
             auto it = j["settings"].find(std::to_string(sd.qsid));
             if (it != j["settings"].end())
-                s.settings[sd.qsid] = static_cast<uint32_t>(number(*it, "settings", 0xFFFFFFFF));
+                s.settings[sd.qsid] = static_cast<uint32_t>(
+                    whole_number(*it, member_path("settings", std::to_string(sd.qsid)), 0, 0xFFFFFFFF));
         }
     }
-    if (j.contains("lighting"))
-        read_lighting(j["lighting"], s.lighting, "lighting");
+    if (j.contains("lighting")) {
+        ScenarioObject lighting(j["lighting"], "lighting");
+        read_lighting(lighting, s.lighting);
+    }
 }
 
 } // namespace nolt::sim

@@ -124,8 +124,12 @@ struct KeyboardConfig {
     uint16_t boot_keycode() const { return nolt_protocol == 6 ? 0x7C00 : 0x5C00; }
 };
 
+class ScenarioObject;
+
 // Reads a "keyboard" device of a scenario; `base_dir` resolves relative paths.
-// Throws std::runtime_error naming the member that is wrong.
+// Throws ScenarioError naming the member that is wrong. The reader form leaves
+// the check for members nothing read to the caller, which reads the rest.
+KeyboardConfig parse_keyboard_config(ScenarioObject &device, const std::string &base_dir);
 KeyboardConfig parse_keyboard_config(const Json &device, const std::string &base_dir);
 
 // The persistent memory as stored in a state file, and back. `from_state_json`

@@ -1,9 +1,13 @@
 #include "core/sim/keyboard_firmware.h"
 
+#include "core/json_parse.h"
 #include "core/log.h"
 #include "core/protocol/constants.h"
+#include "core/protocol/wire.h"
+#include "core/sim/scenario_reader.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -22,21 +26,11 @@ constexpr size_t REPLY_LEN = 32;
 
 uint16_t be16(const Bytes &b, size_t at)
 {
-    return static_cast<uint16_t>(b[at] << 8 | b[at + 1]);
+    return static_cast<uint16_t>(get_be(b, at, 2));
 }
 uint16_t le16(const Bytes &b, size_t at)
 {
-    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
-}
-void put_be16(Bytes &b, size_t at, uint16_t v)
-{
-    b[at] = static_cast<uint8_t>(v >> 8);
-    b[at + 1] = static_cast<uint8_t>(v);
-}
-void put_le(Bytes &b, size_t at, uint64_t v, int width)
-{
-    for (int i = 0; i < width; ++i)
-        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    return static_cast<uint16_t>(get_le(b, at, 2));
 }
 
 // What QMK answers to a command it does not handle: the request, marked in byte 0.
@@ -85,12 +79,10 @@ KeyboardFirmware::KeyboardFirmware(KeyboardConfig config) : config_(std::move(co
         config_.locked = false; // the lock lives in the Nolt commands
     mem_ = config_.initial;
     if (!config_.state_file.empty()) {
-        std::ifstream in(config_.state_file, std::ios::binary);
-        if (in) {
-            std::stringstream ss;
-            ss << in.rdbuf();
+        std::error_code absent;
+        if (std::filesystem::exists(config_.state_file, absent)) {
             try {
-                from_state_json(Json::parse(ss.str()), config_, mem_);
+                from_state_json(parse_json(read_text_file(config_.state_file)), config_, mem_);
             } catch (const std::exception &e) {
                 throw std::runtime_error("state file " + config_.state_file + ": " + e.what());
             }
@@ -164,7 +156,7 @@ Bytes KeyboardFirmware::handle_via(const Bytes &req)
     const size_t keys = layers * rows * cols;
     switch (req[0]) {
     case CMD_VIA_GET_PROTOCOL_VERSION:
-        put_be16(r, 1, static_cast<uint16_t>(config_.via_protocol));
+        store_be(r, 1, static_cast<uint16_t>(config_.via_protocol), 2);
         return r;
     case CMD_VIA_GET_KEYBOARD_VALUE:
         if (req[1] == VIA_LAYOUT_OPTIONS) {
@@ -187,8 +179,8 @@ Bytes KeyboardFirmware::handle_via(const Bytes &req)
         return unhandled(req);
     case CMD_VIA_GET_KEYCODE: {
         size_t l = req[1], row = req[2], col = req[3];
-        put_be16(r, 4,
-                 l < layers && row < rows && col < cols ? mem_.keymap[(l * rows + row) * cols + col] : 0);
+        store_be(r, 4,
+                 l < layers && row < rows && col < cols ? mem_.keymap[(l * rows + row) * cols + col] : 0, 2);
         return r;
     }
     case CMD_VIA_SET_KEYCODE: {
@@ -222,7 +214,7 @@ Bytes KeyboardFirmware::handle_via(const Bytes &req)
         r[1] = static_cast<uint8_t>(config_.macro_count);
         return r;
     case CMD_VIA_MACRO_GET_BUFFER_SIZE:
-        put_be16(r, 1, static_cast<uint16_t>(config_.macro_buffer_size));
+        store_be(r, 1, static_cast<uint16_t>(config_.macro_buffer_size), 2);
         return r;
     case CMD_VIA_MACRO_GET_BUFFER:
         read_window(r, be16(req, 1), req[3], mem_.macro_buffer.size(),
@@ -309,11 +301,11 @@ Bytes KeyboardFirmware::handle_lighting_get(const Bytes &req)
     if (declares("noltrgb")) {
         switch (id) {
         case NOLTRGB_GET_INFO:
-            put_le(r, 2, config_.noltrgb_version, 2);
+            store_le(r, 2, config_.noltrgb_version, 2);
             r[4] = config_.noltrgb_max_brightness;
             return r;
         case NOLTRGB_GET_MODE:
-            put_le(r, 2, l.rgb_mode, 2);
+            store_le(r, 2, l.rgb_mode, 2);
             r[4] = l.rgb_speed;
             r[5] = l.rgb_hue;
             r[6] = l.rgb_sat;
@@ -329,7 +321,7 @@ Bytes KeyboardFirmware::handle_lighting_get(const Bytes &req)
                     continue;
                 if (at + 2 > r.size())
                     break;
-                put_le(r, at, id16, 2);
+                store_le(r, at, id16, 2);
                 at += 2;
             }
             return r;
@@ -390,12 +382,12 @@ Bytes KeyboardFirmware::handle_nolt(const Bytes &req)
     const size_t layers = config_.layers, encoders = config_.encoder_count;
     switch (req[1]) {
     case CMD_NOLT_GET_KEYBOARD_ID:
-        put_le(r, 0, static_cast<uint32_t>(config_.nolt_protocol), 4);
-        put_le(r, 4, config_.uid, 8);
+        store_le(r, 0, static_cast<uint32_t>(config_.nolt_protocol), 4);
+        store_le(r, 4, config_.uid, 8);
         return r;
     case CMD_NOLT_GET_SIZE: {
         const int64_t size = static_cast<int64_t>(compressed_.size()) + config_.definition_size_delta;
-        put_le(r, 0, static_cast<uint32_t>(std::max<int64_t>(size, 0)), 4);
+        store_le(r, 0, static_cast<uint32_t>(std::max<int64_t>(size, 0)), 4);
         return r;
     }
     case CMD_NOLT_GET_DEFINITION: {
@@ -409,8 +401,8 @@ Bytes KeyboardFirmware::handle_nolt(const Bytes &req)
     case CMD_NOLT_GET_ENCODER: {
         const size_t l = req[2], e = req[3];
         if (l < layers && e < encoders) {
-            put_be16(r, 0, mem_.encoders[(l * encoders + e) * 2]);
-            put_be16(r, 2, mem_.encoders[(l * encoders + e) * 2 + 1]);
+            store_be(r, 0, mem_.encoders[(l * encoders + e) * 2], 2);
+            store_be(r, 2, mem_.encoders[(l * encoders + e) * 2 + 1], 2);
         }
         return r;
     }
@@ -488,7 +480,7 @@ Bytes KeyboardFirmware::handle_nolt(const Bytes &req)
                 continue;
             if (at + 2 > r.size())
                 break;
-            put_le(r, at, kv.first, 2);
+            store_le(r, at, kv.first, 2);
             at += 2;
         }
         return r;
@@ -499,7 +491,7 @@ Bytes KeyboardFirmware::handle_nolt(const Bytes &req)
             r[0] = 1;
             return r;
         }
-        put_le(r, 1, mem_.settings[sd->qsid], sd->width);
+        store_le(r, 1, mem_.settings[sd->qsid], sd->width);
         return r;
     }
     case CMD_NOLT_QMK_SETTINGS_SET: {

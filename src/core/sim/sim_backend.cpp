@@ -1,13 +1,15 @@
 #include "core/sim/sim_backend.h"
 
+#include "core/clock.h"
 #include "core/device/hidproxy.h"
 #include "core/format.h"
+#include "core/json_parse.h"
 #include "core/protocol/constants.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
-#include <sstream>
+#include <limits>
 
 namespace nolt::sim
 {
@@ -21,6 +23,8 @@ struct SimBackend::Device {
     std::unique_ptr<Firmware> firmware;
     Faults faults;
     bool leaving = false; // rebooting: gone once its last reply is read
+    bool has_uid = false; // the scenario gives a UID (a rebooting keyboard finds its bootloader by it)
+    uint64_t uid = 0;
 };
 
 class SimHandle : public HidDevice
@@ -31,27 +35,31 @@ class SimHandle : public HidDevice
     void open_path(const std::string &path) override
     {
         std::lock_guard<std::mutex> lock(backend_->mutex_);
+        backend_->advance_timeline();
         for (size_t i = 0; i < backend_->devices_.size(); ++i) {
             auto &d = *backend_->devices_[i];
             if (d.desc.path != path)
                 continue;
             if (!d.present)
-                throw IOError("open failed");
+                throw IOError("cannot open " + path + ": the simulated device is not on the bus");
             if (d.faults.open_failures > 0) {
                 --d.faults.open_failures;
-                throw IOError("open failed");
+                throw IOError("cannot open " + path + ": refused by the scenario's open_failures fault");
             }
             index_ = i;
             open_ = true;
             replies_.clear();
             return;
         }
-        throw IOError("open failed");
+        throw IOError("cannot open " + path + ": no simulated device has this path");
     }
 
     int write(const Bytes &data) override
     {
         std::lock_guard<std::mutex> lock(backend_->mutex_);
+        if (!open_)
+            throw DeviceClosedError();
+        backend_->advance_timeline();
         leave_if_rebooting();
         auto &d = live_device();
         if (data.empty())
@@ -82,6 +90,9 @@ class SimHandle : public HidDevice
     Bytes read(size_t length, int) override
     {
         std::lock_guard<std::mutex> lock(backend_->mutex_);
+        if (!open_)
+            throw DeviceClosedError();
+        backend_->advance_timeline();
         live_device();
         if (replies_.empty())
             return {}; // a simulated device answers at once or never
@@ -99,8 +110,10 @@ class SimHandle : public HidDevice
   private:
     void leave_if_rebooting()
     {
+        if (!open_)
+            return;
         auto &d = *backend_->devices_[index_];
-        if (open_ && d.leaving) {
+        if (d.leaving) {
             d.leaving = false;
             backend_->reboot_to_bootloader(index_);
         }
@@ -109,7 +122,7 @@ class SimHandle : public HidDevice
     SimBackend::Device &live_device()
     {
         if (!open_)
-            throw IOError("device is not open");
+            throw DeviceClosedError();
         auto &d = *backend_->devices_[index_];
         if (!d.present)
             throw IOError("read error: device disconnected");
@@ -131,30 +144,21 @@ std::string dir_of(const std::string &path)
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-template <typename T> T member(const Json &obj, const char *name, T fallback, const std::string &where)
-{
-    auto it = obj.find(name);
-    if (it == obj.end() || it->is_null())
-        return fallback;
-    try {
-        return it->get<T>();
-    } catch (const std::exception &) {
-        throw ScenarioError(where + ": member \"" + name + "\" has the wrong type");
-    }
-}
+constexpr int64_t COUNT_MAX = 0x7FFFFFFF; // fault counters
 
 } // namespace
 
 std::shared_ptr<SimBackend> SimBackend::from_file(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw ScenarioError("scenario " + path + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text;
+    try {
+        text = read_text_file(path);
+    } catch (const std::exception &e) {
+        throw ScenarioError("scenario " + path + ": " + e.what());
+    }
     Json scenario;
     try {
-        scenario = Json::parse(ss.str());
+        scenario = parse_json(text);
     } catch (const std::exception &e) {
         throw ScenarioError("scenario " + path + ": not valid JSON: " + e.what());
     }
@@ -164,61 +168,123 @@ std::shared_ptr<SimBackend> SimBackend::from_file(const std::string &path)
 std::shared_ptr<SimBackend> SimBackend::from_json(const Json &scenario, const std::string &base_dir,
                                                   const std::string &name)
 {
-    const std::string where = "scenario " + name;
-    if (!scenario.is_object() || !scenario.contains("devices") || !scenario["devices"].is_array())
-        throw ScenarioError(where + ": expected an object with a \"devices\" array");
-    std::shared_ptr<SimBackend> b(new SimBackend());
-    size_t index = 0;
-    for (const Json &dj : scenario["devices"]) {
-        const std::string at = where + ": device " + std::to_string(index);
-        if (!dj.is_object())
-            throw ScenarioError(at + ": expected an object");
+    try {
+        std::shared_ptr<SimBackend> b(new SimBackend());
+        b->read_scenario(scenario, base_dir);
+        return b;
+    } catch (const std::exception &e) {
+        throw ScenarioError("scenario " + name + ": " + e.what());
+    }
+}
+
+void SimBackend::read_scenario(const Json &scenario, const std::string &base_dir)
+{
+    ScenarioObject top(scenario, "");
+    const Json *devices = top.array("devices");
+    if (!devices)
+        throw ScenarioError("the scenario has no \"devices\" array");
+    for (size_t index = 0; index < devices->size(); ++index) {
+        ScenarioObject dj((*devices)[index], index_path("devices", index));
         auto d = std::make_unique<Device>();
-        const std::string type = member<std::string>(dj, "type", "keyboard", at);
-        if (type != "keyboard" && type != "bootloader")
-            throw ScenarioError(at + ": unknown type \"" + type + "\"");
+        const std::string type = dj.text("type", "keyboard");
+        if (!has_firmware_factory(type))
+            throw ScenarioError(dj.path_of("type") + " is " + value_text(Json(type)) +
+                                ", not \"keyboard\" or \"bootloader\"");
         d->bootloader = type == "bootloader";
         d->report_len = d->bootloader ? 64 : 32;
-        d->config = dj;
+        d->config = (*devices)[index];
         DeviceDesc &desc = d->desc;
-        desc.path = member<std::string>(dj, "path", "sim:" + std::to_string(index) + ":" + type, at);
-        desc.vendor_id = member<uint16_t>(dj, "vendor_id", 0x5641, at);
-        desc.product_id = member<uint16_t>(dj, "product_id", d->bootloader ? 0x43 : 0x42, at);
-        desc.release_number = member<uint16_t>(dj, "release_number", 0x0100, at);
-        const bool via_only = !d->bootloader && member<int>(dj, "nolt_protocol", 6, at) < 0;
-        desc.serial_number = member<std::string>(
-            dj, "serial_number", d->bootloader ? "kasu:d4f8159c" : (via_only ? "" : "nolt:f64c2b3c"), at);
-        desc.manufacturer_string = member<std::string>(dj, "manufacturer_string", "Lumo", at);
-        desc.product_string =
-            member<std::string>(dj, "product_string", d->bootloader ? "Bootloader" : "Demo", at);
-        desc.usage_page = member<uint16_t>(dj, "usage_page", 0xFF60, at);
-        desc.usage = member<uint16_t>(dj, "usage", 0x61, at);
-        if (dj.contains("faults")) {
-            const Json &f = dj["faults"];
-            if (!f.is_object())
-                throw ScenarioError(at + ": member \"faults\" must be an object");
-            d->faults.open_failures = member<int>(f, "open_failures", 0, at);
-            d->faults.drop_replies = member<int>(f, "drop_replies", 0, at);
-            d->faults.short_writes = member<int>(f, "short_writes", 0, at);
-            d->faults.vanish_after = member<int>(f, "vanish_after", -1, at);
+        desc.path = dj.text("path", "sim:" + std::to_string(index) + ":" + type);
+        desc.vendor_id = static_cast<uint16_t>(dj.whole("vendor_id", 0x5641, 0, 0xFFFF));
+        desc.product_id =
+            static_cast<uint16_t>(dj.whole("product_id", d->bootloader ? 0x43 : 0x42, 0, 0xFFFF));
+        desc.release_number = static_cast<uint16_t>(dj.whole("release_number", 0x0100, 0, 0xFFFF));
+        const bool via_only = type == "keyboard" && dj.whole("nolt_protocol", 6, -1, 0x7FFFFFFF) < 0;
+        desc.serial_number =
+            dj.text("serial_number", d->bootloader ? "kasu:d4f8159c" : (via_only ? "" : "nolt:f64c2b3c"));
+        desc.manufacturer_string = dj.text("manufacturer_string", "Lumo");
+        desc.product_string = dj.text("product_string", d->bootloader ? "Bootloader" : "Demo");
+        desc.usage_page = static_cast<uint16_t>(dj.whole("usage_page", 0xFF60, 0, 0xFFFF));
+        desc.usage = static_cast<uint16_t>(dj.whole("usage", 0x61, 0, 0xFFFF));
+        if (ScenarioObject *f = dj.object("faults")) {
+            d->faults.open_failures = static_cast<int>(f->whole("open_failures", 0, 0, COUNT_MAX));
+            d->faults.drop_replies = static_cast<int>(f->whole("drop_replies", 0, 0, COUNT_MAX));
+            d->faults.short_writes = static_cast<int>(f->whole("short_writes", 0, 0, COUNT_MAX));
+            d->faults.vanish_after = static_cast<int>(f->whole("vanish_after", -1, -1, COUNT_MAX));
         }
-        d->present = member<bool>(dj, "present", true, at);
+        d->present = dj.flag("present", true);
+        d->has_uid = dj.get("uid") != nullptr;
+        d->uid = dj.whole_u64("uid", 0);
         try {
             d->firmware = make_firmware(type, dj, base_dir);
         } catch (const ScenarioError &) {
             throw;
         } catch (const std::exception &e) {
-            throw ScenarioError(at + ": " + e.what());
+            throw ScenarioError(dj.path() + ": " + e.what());
         }
-        b->devices_.push_back(std::move(d));
-        ++index;
+        dj.finish();
+        devices_.push_back(std::move(d));
     }
-    return b;
+    read_timeline(top);
+    top.finish();
+    created_ms_ = clock::now_ms();
+}
+
+void SimBackend::read_timeline(ScenarioObject &top)
+{
+    const Json *events = top.array("timeline");
+    if (!events)
+        return;
+    for (size_t i = 0; i < events->size(); ++i) {
+        ScenarioObject e((*events)[i], index_path("timeline", i));
+        TimelineEvent ev;
+        const Json *plug = e.get("plug");
+        const Json *unplug = e.get("unplug");
+        const bool timed = e.get("after_ms") != nullptr;
+        e.finish(); // a misspelt member says so before anything seems missing
+        if (!timed)
+            throw ScenarioError(e.path_of("after_ms") + " is missing");
+        ev.after_ms = e.whole("after_ms", 0, 0, std::numeric_limits<int64_t>::max());
+        if (!plug == !unplug)
+            throw ScenarioError(e.path() + " must have exactly one of \"plug\" and \"unplug\"");
+        ev.plug = plug != nullptr;
+        const std::string member = e.path_of(ev.plug ? "plug" : "unplug");
+        if (devices_.empty())
+            throw ScenarioError(member + " is " + value_text(ev.plug ? *plug : *unplug) +
+                                ", but the scenario has no devices");
+        ev.device = static_cast<size_t>(
+            whole_number(ev.plug ? *plug : *unplug, member, 0, static_cast<int64_t>(devices_.size()) - 1));
+        timeline_.push_back(ev);
+    }
+    // Events of the same time keep the order of the file.
+    std::stable_sort(timeline_.begin(), timeline_.end(),
+                     [](const TimelineEvent &a, const TimelineEvent &b) { return a.after_ms < b.after_ms; });
+}
+
+void SimBackend::advance_timeline()
+{
+    if (next_event_ == timeline_.size())
+        return;
+    const int64_t elapsed = clock::now_ms() - created_ms_;
+    while (next_event_ < timeline_.size() && timeline_[next_event_].after_ms <= elapsed) {
+        const TimelineEvent &ev = timeline_[next_event_++];
+        if (ev.plug)
+            plug_locked(ev.device);
+        else
+            unplug_locked(ev.device);
+    }
+}
+
+std::vector<SimBackend::TimelineEvent> SimBackend::timeline() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return timeline_;
 }
 
 std::vector<DeviceDesc> SimBackend::enumerate()
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    advance_timeline();
     std::vector<DeviceDesc> out;
     for (auto &d : devices_)
         if (d->present)
@@ -296,12 +362,22 @@ void SimBackend::set_faults(size_t i, const Faults &faults)
 void SimBackend::unplug(size_t i)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    devices_.at(i)->present = false;
+    unplug_locked(i);
 }
 
 void SimBackend::plug(size_t i)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    plug_locked(i);
+}
+
+void SimBackend::unplug_locked(size_t i)
+{
+    devices_.at(i)->present = false;
+}
+
+void SimBackend::plug_locked(size_t i)
+{
     auto &d = *devices_.at(i);
     if (!d.present)
         d.firmware->power_cycle();
@@ -315,16 +391,10 @@ void SimBackend::reboot_to_bootloader(size_t keyboard)
     auto &kb = *devices_[keyboard];
     kb.present = false;
     kb.leaving = false;
-    const Json uid = kb.config.value("uid", Json());
     for (auto &d : devices_) {
-        if (!d->bootloader || d->present || uid.is_null() || !d->config.contains("uid"))
-            continue;
-        try {
-            if (parse_uint(d->config["uid"], "uid") == parse_uint(uid, "uid")) {
-                d->firmware->power_cycle();
-                d->present = true;
-            }
-        } catch (const std::exception &) {
+        if (d->bootloader && !d->present && kb.has_uid && d->has_uid && d->uid == kb.uid) {
+            d->firmware->power_cycle();
+            d->present = true;
         }
     }
 }

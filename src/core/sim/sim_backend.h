@@ -5,6 +5,7 @@
 
 #include "core/device/hid.h"
 #include "core/sim/firmware.h"
+#include "core/sim/scenario_reader.h"
 
 #include <functional>
 #include <map>
@@ -17,12 +18,6 @@
 
 namespace nolt::sim
 {
-
-class ScenarioError : public std::runtime_error
-{
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 // One request and its reply (none when the device did not answer).
 struct Exchange {
@@ -70,16 +65,36 @@ class SimBackend : public HidBackend, public std::enable_shared_from_this<SimBac
     void unplug(size_t device); // gone from enumeration; open handles fail
     void plug(size_t device);   // back on the bus after a power cycle
 
+    // One step of the scenario's timeline: `device` leaves the bus (or comes
+    // back, powered up afresh) once `after_ms` have passed on the program's
+    // clock since the backend was created.
+    struct TimelineEvent {
+        int64_t after_ms = 0;
+        bool plug = false;
+        size_t device = 0;
+    };
+    std::vector<TimelineEvent> timeline() const;
+
     struct Device;
 
   private:
     SimBackend() = default;
     friend class SimHandle;
+    void read_scenario(const Json &scenario, const std::string &base_dir);
+    void read_timeline(ScenarioObject &top);
     void reboot_to_bootloader(size_t keyboard); // under mutex_
     void record(Exchange ex);                   // under mutex_
+    // Applies every timeline event whose time has come; called, under mutex_,
+    // whenever the backend is consulted (enumerate, open, write, read).
+    void advance_timeline();
+    void unplug_locked(size_t device);
+    void plug_locked(size_t device);
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Device>> devices_;
     std::vector<Exchange> log_;
+    std::vector<TimelineEvent> timeline_; // in time order
+    size_t next_event_ = 0;
+    int64_t created_ms_ = 0;
 };
 
 // The name of a request's command: the constant's name for the VIA and Nolt

@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/device/hidapi_backend.h"
 #include "core/device/nolt_device.h"
 #include "core/device/util.h"
 #include "core/log.h"
@@ -131,6 +132,33 @@ TEST(FindNoltDevices, InterfaceThatCannotBeOpenedIsDroppedWithAWarning)
     EXPECT_EQ(log.lines[1].rfind("W is_rawhid: /dev/hidraw3 does not match - open_path error ", 0), 0u);
 }
 
+// hidapi says why an interface cannot be opened (on Linux usually the
+// permissions of its hidraw node); that reason reaches the log and the error.
+TEST(FindNoltDevices, HidapisReasonForAFailedOpeningIsKept)
+{
+    RuleGuard rule(RawHidRule::Linux);
+    hidproxy::set_backend(std::make_shared<HidapiBackend>());
+    struct Restore {
+        ~Restore() { hidproxy::set_backend(nullptr); }
+    } restore;
+    LogCapture log;
+    EXPECT_FALSE(is_rawhid(desc("/nonexistent/hidraw9", 1, 2, ""), false));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].rfind("W is_rawhid: /nonexistent/hidraw9 does not match - open_path error ", 0),
+              0u)
+        << log.lines[0];
+    EXPECT_NE(log.lines[0].find("No such file or directory"), std::string::npos) << log.lines[0];
+
+    auto handle = hidproxy::device();
+    try {
+        handle->open_path("/nonexistent/hidraw9");
+        ADD_FAILURE() << "opened";
+    } catch (const IOError &e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/hidraw9"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
+    }
+}
+
 TEST(FindNoltDevices, LogLinesOnlyWhenNotQuiet)
 {
     RuleGuard rule(RawHidRule::Linux);
@@ -209,12 +237,15 @@ TEST(DeviceOpen, TenTriesOneSecondApart)
     sleeps.clear();
     ScopedFakeBackend fake;
     fake.backend->script->open_failures = 10;
+    fake.backend->script->open_error = "Failed to open a device with path 'p': Permission denied";
     NoltBootloader b(desc("p", 1, 2, "kasu:d4f8159c"));
     try {
         b.open();
         FAIL() << "opened";
     } catch (const std::runtime_error &e) {
-        EXPECT_STREQ(e.what(), "unable to open the device");
+        // The fixed text, then the backend's reason for the last failure.
+        EXPECT_STREQ(e.what(),
+                     "unable to open the device: Failed to open a device with path 'p': Permission denied");
     }
     EXPECT_EQ(fake.backend->script->opens, 10);
 }
@@ -271,4 +302,8 @@ TEST(DeviceClose, AHandleStillHeldElsewhereOutlivesClose)
     EXPECT_EQ(fake.backend->script->closes, 1);
     held->close(); // no use after free (checked by the sanitizer build)
     EXPECT_EQ(fake.backend->script->closes, 2);
+    // The device object itself refuses at once: there is nothing to retry.
+    EXPECT_THROW(b.send({1}), DeviceClosedError);
+    EXPECT_THROW(b.recv(8, 500), DeviceClosedError);
+    EXPECT_THROW(NoltBootloader(desc("q", 1, 2, "")).send({1}), DeviceClosedError);
 }

@@ -14,12 +14,13 @@ namespace nolt::test
 {
 
 struct FakeScript {
-    std::deque<int> write_results;  // returned by successive writes (default: full length)
-    std::deque<Bytes> replies;      // returned by successive reads (default: empty)
-    std::deque<bool> write_throws;  // true: that write throws IOError
-    int open_failures = 0;          // openings that fail before one succeeds
-    std::vector<Bytes> written;     // every report written
-    std::vector<int> read_timeouts; // timeout of every read
+    std::deque<int> write_results;          // returned by successive writes (default: full length)
+    std::deque<Bytes> replies;              // returned by successive reads (default: empty)
+    std::deque<bool> write_throws;          // true: that write throws IOError
+    int open_failures = 0;                  // openings that fail before one succeeds
+    std::string open_error = "open failed"; // the backend's reason for those failures
+    std::vector<Bytes> written;             // every report written
+    std::vector<int> read_timeouts;         // timeout of every read
     int opens = 0, closes = 0;
 };
 
@@ -32,7 +33,7 @@ class FakeHandle : public HidDevice
         ++s_->opens;
         if (s_->open_failures > 0) {
             --s_->open_failures;
-            throw IOError("open failed");
+            throw IOError(s_->open_error);
         }
     }
     int write(const Bytes &data) override

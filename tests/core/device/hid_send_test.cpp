@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/device/hidapi_backend.h"
 #include "core/device/util.h"
 #include "fake_hid.h"
 
@@ -90,6 +91,28 @@ TEST(HidSend, SingleAttemptNeverSleeps)
     auto script = std::make_shared<FakeScript>();
     FakeHandle h(script);
     EXPECT_THROW(hid_send(h, {1}), std::runtime_error);
+    EXPECT_TRUE(clock.sleeps.empty());
+}
+
+// A handle that is not open can never answer: the exchange gives up at once
+// with the handle's own error instead of twenty tries ten seconds long.
+TEST(HidSend, ClosedHandleFailsAtOnceWithItsOwnError)
+{
+    SleepLog clock;
+    HidapiBackend hidapi;
+    auto never_opened = hidapi.device();
+    auto closed = hidapi.device();
+    closed->close();
+    for (HidDevice *h : {never_opened.get(), closed.get()}) {
+        EXPECT_THROW(h->write(Bytes(33, 0)), DeviceClosedError);
+        EXPECT_THROW(h->read(32, 500), DeviceClosedError);
+        try {
+            hid_send(*h, {1}, 20);
+            ADD_FAILURE() << "sent";
+        } catch (const DeviceClosedError &e) {
+            EXPECT_STREQ(e.what(), "the device is closed");
+        }
+    }
     EXPECT_TRUE(clock.sleeps.empty());
 }
 

@@ -3,6 +3,8 @@
 
 #include "core/device/hidproxy.h"
 #include "core/device/nolt_device.h"
+#include "core/keycodes/keycode.h"
+#include "core/protocol/keyboard_comm.h"
 
 #include <filesystem>
 #include <fstream>
@@ -84,9 +86,44 @@ TEST(Definition, ScenarioErrorsNameTheMember)
             ADD_FAILURE() << c.overlay << " was accepted";
         } catch (const ScenarioError &e) {
             EXPECT_NE(std::string(e.what()).find(c.member), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find("test.json: device 0"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("test.json: devices[0]."), std::string::npos) << e.what();
         }
     }
+}
+
+// The firmware and the program find the same encoders in a layout: the mark
+// "e" in label slot 4 after the KLE reader has placed the legend lines by
+// their alignment, and the index from slot 0.
+TEST(Definition, FirmwareAndProgramAgreeOnTheEncoders)
+{
+    struct Case {
+        const char *name;
+        Json row; // one row of the layout, after the matrix keys
+        int encoders;
+    };
+    const Case cases[] = {
+        {"mark in slot 4", Json::array({"1,0\n\n\n\n\n\n\n\n\ne"}), 2},
+        {"mark on another line", Json::array({"2,0\ne"}), 0},
+        {"alignment 0 keeps slot 4", Json::array({{{"a", 0}}, "1,1\n\n\n\n\n\n\n\n\ne"}), 2},
+        {"alignment 7 drops the line", Json::array({{{"a", 7}}, "3,0\n\n\n\n\n\n\n\n\ne"}), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_keycodes();
+        Json def = {{"matrix", {{"rows", 4}, {"cols", 2}}},
+                    {"layouts", {{"keymap", Json::array({Json::array({"0,0", "0,1"}), c.row})}}}};
+        SimKeyboard sim(Json{{"definition", def}});
+        Keyboard program(sim.dev.get());
+        try {
+            program.reload();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_EQ(sim.firmware().config().encoder_count, c.encoders);
+        EXPECT_EQ(program.encoder_count, c.encoders);
+    }
+    reset_keycodes();
 }
 
 // Every scenario of the gallery loads; every keyboard that serves a definition

@@ -1,6 +1,9 @@
 // Faults a scenario asks for, and requests a real firmware would not understand.
 #include "sim_harness.h"
 
+#include "core/clock.h"
+#include "core/device/util.h"
+
 namespace nolt::sim::testing
 {
 namespace
@@ -31,6 +34,26 @@ TEST(Faults, DeviceVanishesAfterItsExchanges)
     EXPECT_EQ(kb.send({0x11})[1], 3);
     EXPECT_THROW(kb.send({0x11}), IOError); // its second request went out, the reply never comes
     EXPECT_TRUE(kb.backend->enumerate().empty());
+}
+
+// A closed handle is not a transport failure: it fails at once with its own
+// error, so the exchange does not spend ten seconds retrying it. A device that
+// left the bus is a transport failure (above) and is retried.
+TEST(Handles, ClosedHandleFailsAtOnceWithItsOwnError)
+{
+    std::vector<int> sleeps;
+    clock::ScopedSleeper sleeper([&](int ms) { sleeps.push_back(ms); });
+    SimKeyboard kb;
+    kb.dev->close();
+    auto never_opened = kb.backend->device();
+    auto empty_bus = SimBackend::from_json(Json{{"devices", Json::array()}}, ".")->device();
+    for (HidDevice *h : {kb.dev.get(), never_opened.get(), empty_bus.get()}) {
+        EXPECT_THROW(h->write(Bytes(33, 0)), DeviceClosedError);
+        EXPECT_THROW(h->read(32, 500), DeviceClosedError);
+        EXPECT_THROW(hid_send(*h, {0x11}, 20), DeviceClosedError);
+    }
+    EXPECT_TRUE(sleeps.empty());
+    EXPECT_TRUE(kb.backend->exchanges().empty());
 }
 
 TEST(Faults, NonZeroStatusForOneDynamicEntryOnly)
