@@ -101,10 +101,14 @@ class WindowOnSim : public ::testing::Test
 
     void start(const std::vector<Json> &devices)
     {
+        start(sim::SimBackend::from_json({{"devices", Json(devices)}},
+                                         std::string(NOLT_FIXTURES) + "/scenarios"));
+    }
+    void start(std::shared_ptr<sim::SimBackend> backend)
+    {
         window.reset();
         settle();
-        sim = sim::SimBackend::from_json({{"devices", Json(devices)}},
-                                         std::string(NOLT_FIXTURES) + "/scenarios");
+        sim = std::move(backend);
         hooked = std::make_shared<HookedBackend>(sim);
         hidproxy::set_backend(hooked);
         window =
@@ -236,6 +240,25 @@ TEST_F(WindowOnSim, UnplugAndReplugTheOnlyKeyboard)
     pass();
     expect_keyboard_shown(0, KEYMAP_AND_LAYOUT);
     EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(WindowOnSim, TheGalleryReplugScenarioRunsOnTheProgramsClock)
+{
+    int64_t now = 0;
+    clock::ScopedNow fake_now([&] { return now; });
+    start(sim::SimBackend::from_file(std::string(NOLT_FIXTURES) + "/scenarios/replug.json"));
+    expect_keyboard_shown(0, KEYMAP_ONLY);
+    now = 1999;
+    pass();
+    expect_keyboard_shown(0, KEYMAP_ONLY);
+    now = 2000;
+    pass();
+    expect_no_device();
+    now = 4000;
+    pass();
+    expect_keyboard_shown(0, KEYMAP_ONLY);
+    EXPECT_EQ(requests(0, CMD_VIA_GET_LAYER_COUNT), 2u) << "read again after the replug";
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
 TEST_F(WindowOnSim, KeyboardThenNothingThenBootloaderThenKeyboard)
