@@ -88,6 +88,17 @@ int matrix_size(const Json &matrix, const char *member)
     return static_cast<int>(it->get<int64_t>());
 }
 
+// The number a keycode string is sent as. One that does not fit the 16 bits of
+// the command is refused: its low bits would assign another keycode.
+uint16_t wire_keycode(const std::string &code)
+{
+    const KeycodeValue value = Keycode::deserialize(code);
+    if (value > KEYCODE_MAX)
+        throw std::runtime_error(
+            format("the keycode {} (0x{:X}) does not fit the 16 bits this keyboard takes", code, value));
+    return static_cast<uint16_t>(value);
+}
+
 const Json &keymap_of(const Json &def)
 {
     auto layouts = def.find("layouts");
@@ -358,11 +369,12 @@ void Keyboard::set_key(int layer, int row, int col, const std::string &code)
         throw std::runtime_error(format("no key at layer {}, row {}, column {}", layer, row, col));
     if (it->second == code)
         return;
+    const uint16_t number = wire_keycode(code);
     if (code == RESET_KEYCODE && unlock_hook)
         unlock_hook(*this);
     Bytes req{CMD_VIA_SET_KEYCODE, static_cast<uint8_t>(layer), static_cast<uint8_t>(row),
               static_cast<uint8_t>(col)};
-    put_be16(req, Keycode::deserialize(code));
+    put_be16(req, number);
     send(req);
     // Looked up again: the unlock may have reloaded the keyboard.
     layout[{layer, row, col}] = code;
@@ -376,11 +388,12 @@ void Keyboard::set_encoder(int layer, int index, int direction, const std::strin
             format("no encoder at layer {}, index {}, direction {}", layer, index, direction));
     if (it->second == code)
         return;
+    const uint16_t number = wire_keycode(code);
     if (code == RESET_KEYCODE && unlock_hook)
         unlock_hook(*this);
     Bytes req{CMD_VIA_NOLT_PREFIX, CMD_NOLT_SET_ENCODER, static_cast<uint8_t>(layer),
               static_cast<uint8_t>(index), static_cast<uint8_t>(direction)};
-    put_be16(req, Keycode::deserialize(code));
+    put_be16(req, number);
     send(req);
     encoder_layout[{layer, index, direction}] = code;
 }

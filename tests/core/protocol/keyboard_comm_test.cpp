@@ -440,6 +440,37 @@ TEST_F(Writes, BootKeycodeAsksForTheUnlockFirstUnlessUnchanged)
     EXPECT_NE(kb->encoder_layout.at({0, 0, 0}), RESET_KEYCODE);
 }
 
+// The handed-in definition leaves the keyboard on generation 5, where a few
+// names stand for numbers above 16 bits: refused, never cut to their low bits.
+TEST_F(Writes, KeycodesAbove16BitsAreRefusedAndNothingIsSent)
+{
+    ASSERT_EQ(Keycode::protocol(), -1);
+    for (const char *code : {"MAGIC_TOGGLE_GUI", "QK_REPEAT_KEY", "QK_ALT_REPEAT_KEY", "PDF(1)"}) {
+        SCOPED_TRACE(code);
+        ASSERT_GT(Keycode::deserialize(code), KEYCODE_MAX);
+        const std::string key_before = kb->layout.at({0, 1, 2});
+        const std::string encoder_before = kb->encoder_layout.at({1, 0, 1});
+        for (bool encoder : {false, true}) {
+            try {
+                if (encoder)
+                    kb->set_encoder(1, 0, 1, code);
+                else
+                    kb->set_key(0, 1, 2, code);
+                ADD_FAILURE() << "no error";
+            } catch (const std::runtime_error &e) {
+                EXPECT_THAT(e.what(), HasSubstr(std::string("the keycode ") + code + " (0x"));
+                EXPECT_THAT(e.what(), HasSubstr("does not fit the 16 bits this keyboard takes"));
+            }
+        }
+        EXPECT_EQ(kb->layout.at({0, 1, 2}), key_before);
+        EXPECT_EQ(kb->encoder_layout.at({1, 0, 1}), encoder_before);
+    }
+    EXPECT_TRUE(fw.device.requests.empty());
+    EXPECT_EQ(unlocks, 0);
+    kb->set_key(0, 1, 2, "0xFFFF");
+    EXPECT_EQ(fw.device.count({CMD_VIA_SET_KEYCODE, 0, 1, 2, 0xFF, 0xFF}), 1u);
+}
+
 TEST_F(Writes, PositionsLoadingDidNotCreateAreRefused)
 {
     EXPECT_THROW(kb->set_key(0, 1, 1, "KC_A"), std::runtime_error);
