@@ -2,6 +2,7 @@
 
 #include "core/device/nolt_device.h"
 #include "core/format.h"
+#include "core/json_parse.h"
 #include "core/log.h"
 #include "core/protocol/constants.h"
 
@@ -77,15 +78,28 @@ std::pair<int, int> parse_pair(const std::string &label)
     return {static_cast<int>(a), static_cast<int>(b)};
 }
 
+// Rows, columns and encoder indices travel as one byte in every command, and a
+// keyboard's matrix dimensions are themselves bytes.
+constexpr int MAX_MATRIX_SIZE = 255;
+constexpr int MAX_ENCODER_INDEX = 255;
+
 int matrix_size(const Json &matrix, const char *member)
 {
     auto it = matrix.find(member);
     if (it == matrix.end())
         throw std::runtime_error(format("the keyboard definition lacks \"matrix\".\"{}\"", member));
     if (!it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > INT_MAX)
+        throw std::runtime_error(
+            format("the keyboard definition's \"matrix\".\"{}\" is not a whole number: {}", member,
+                   kle::Serial::excerpt(*it)));
+    const int size = static_cast<int>(it->get<int64_t>());
+    // A larger matrix would have keys whose row or column a command cannot
+    // carry: a write would reach another key.
+    if (size > MAX_MATRIX_SIZE)
         throw std::runtime_error(format(
-            "the keyboard definition's \"matrix\".\"{}\" is not a whole number: {}", member, it->dump()));
-    return static_cast<int>(it->get<int64_t>());
+            "the keyboard definition's \"matrix\".\"{}\" is {}, more than the {} a keyboard can address",
+            member, size, MAX_MATRIX_SIZE));
+    return size;
 }
 
 // The number a keycode string is sent as. One that does not fit the 16 bits of
@@ -152,9 +166,11 @@ std::string decompress_definition(const Bytes &compressed)
 Json parse_definition(const std::string &text)
 {
     try {
-        return Json::parse(text);
+        return parse_json(text);
     } catch (const Json::exception &e) {
         throw std::runtime_error(format("the keyboard's definition is not valid JSON: {}", e.what()));
+    } catch (const std::runtime_error &e) {
+        throw std::runtime_error(format("the keyboard's definition is refused: {}", e.what()));
     }
 }
 
@@ -294,11 +310,13 @@ void Keyboard::apply_definition(const Json &def)
             !is_encoder && (key.decal || (!slot0.empty() && slot0.find(',') != std::string::npos));
         if (is_encoder) {
             auto [idx, dir] = parse_pair(slot0);
-            // The index travels as one byte and the direction is 0 or 1.
-            if (idx < 0 || idx > 255 || dir < 0 || dir > 1)
-                throw std::runtime_error(format(
-                    "invalid encoder label \"{}\": expected an index from 0 to 255 and a direction 0 or 1",
-                    slot0));
+            // The index travels as one byte. A direction other than 0 or 1 is
+            // drawn but has no keycode: the encoder's two directions are read
+            // as usual and only those two are ever written.
+            if (idx < 0 || idx > MAX_ENCODER_INDEX)
+                throw std::runtime_error(
+                    format("invalid encoder label \"{}\": expected an index from 0 to {}", slot0,
+                           MAX_ENCODER_INDEX));
             key.encoder_idx = idx;
             key.encoder_dir = dir;
             if (seen_encoder.insert(idx).second)
@@ -318,9 +336,9 @@ void Keyboard::apply_definition(const Json &def)
         if (!slot8.empty())
             std::tie(key.layout_index, key.layout_option) = parse_pair(slot8);
         if (is_encoder)
-            encoders.push_back(key);
+            encoders.push_back(std::move(key));
         else if (is_matrix)
-            keys.push_back(key);
+            keys.push_back(std::move(key));
     }
 }
 
