@@ -183,20 +183,24 @@ TEST_F(KeyboardTest, CompressedDataThatIsNotADefinitionNamesTheFault)
     }
 }
 
-// Definitions a keyboard could serve to exhaust the program: nested too deeply
-// to walk, or a kilobyte that unpacks into a million keys. Both are refused
-// with an error naming the limit, before anything is built from them.
+// Definitions a keyboard could serve to exhaust the program, each a few
+// kilobytes compressed: nested too deeply to walk, a layout of a hundred
+// thousand keys, or megabytes of text. Each is refused with an error naming
+// the limit, before anything is built from it.
 TEST_F(KeyboardTest, DefinitionsThatWouldExhaustTheProgramAreRefused)
 {
     const std::string deep = R"({"matrix":{"rows":1,"cols":1},"layouts":{"keymap":[["0,0"]]},"x":)" +
                              std::string(100000, '[') + std::string(100000, ']') + "}";
-    std::string many = R"({"matrix":{"rows":1,"cols":1},"layouts":{"keymap":[["0,0")";
-    for (int i = 1; i < 1000000; ++i)
-        many += R"(,"0,0")";
-    many += "]]}}";
+    auto repeated_key = [](int keys) {
+        std::string text = R"({"matrix":{"rows":1,"cols":1},"layouts":{"keymap":[["0,0")";
+        for (int i = 1; i < keys; ++i)
+            text += R"(,"0,0")";
+        return text + "]]}}";
+    };
     const std::pair<std::string, const char *> cases[] = {
         {deep, "the keyboard's definition is refused: JSON nested deeper than 256 levels"},
-        {many, "Error: a layout may hold at most 4096 keys"},
+        {repeated_key(100000), "Error: a layout may hold at most 4096 keys"},
+        {repeated_key(1000000), "the keyboard's definition decompresses to more than 1048576 bytes"},
     };
     for (const auto &[text, message] : cases) {
         SCOPED_TRACE(message);
