@@ -316,8 +316,9 @@ class Parser
             if (n < 0)
                 throw ExpressionError("negative shift count");
             if (left) {
-                if (a != 0 && (n >= 63 || (a > 0 ? a > (std::numeric_limits<int64_t>::max() >> n)
-                                                 : a < (std::numeric_limits<int64_t>::min() >> n))))
+                // a * 2^n must fit: a lies within the range shifted right by n.
+                if (a != 0 && (n >= 64 || a > (std::numeric_limits<int64_t>::max() >> n) ||
+                               a < (std::numeric_limits<int64_t>::min() >> n)))
                     too_large();
                 v = ExpressionValue::of(a == 0 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(a) << n));
             } else {
@@ -401,7 +402,11 @@ class Parser
                     v = ExpressionValue::of(floor_mod(a, b));
                     break;
                 default: // true division stays whole only when it comes out even
-                    if (a % b == 0 && !(a == std::numeric_limits<int64_t>::min() && b == -1))
+                    // The one quotient that does not fit, tested before the remainder,
+                    // which traps for it as well.
+                    if (a == std::numeric_limits<int64_t>::min() && b == -1)
+                        too_large();
+                    if (a % b == 0)
                         v = ExpressionValue::of(a / b);
                     else
                         v = checked_real(static_cast<double>(a) / static_cast<double>(b));

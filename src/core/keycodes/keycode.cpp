@@ -550,8 +550,14 @@ void recreate_keyboard_keycodes(const KeycodeKeyboardInfo &keyboard)
     create_midi_keycodes(keyboard.midi);
     recreate_keycodes();
 
-    for (const KeycodePtr &k : l.KEYCODES)
-        k->set_hidden(!k->is_supported_by(keyboard));
+    // A keycode the keyboard cannot be sent is never offered: writing its low
+    // 16 bits would assign another function.
+    const KeycodeValueTable &numbers = Keycode::table();
+    for (const KeycodePtr &k : l.KEYCODES) {
+        auto number = numbers.values.find(k->qmk_id());
+        const bool too_wide = number != numbers.values.end() && number->second > KEYCODE_MAX;
+        k->set_hidden(too_wide || !k->is_supported_by(keyboard));
+    }
 }
 
 void reset_keycodes()

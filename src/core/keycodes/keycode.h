@@ -23,6 +23,9 @@ namespace nolt
 // The keycode string of the bootloader key; writing it asks for the unlock first.
 inline constexpr char RESET_KEYCODE[] = "QK_BOOT";
 
+// Keyboards take 16-bit keycodes; a few generation-5 numbers lie above.
+inline constexpr KeycodeValue KEYCODE_MAX = 0xFFFF;
+
 // A misconfigured catalogue or a name the value table of the generation lacks.
 class KeycodeError : public std::runtime_error
 {
@@ -63,7 +66,8 @@ class Keycode
     const std::optional<std::string> &printable() const { return printable_; }
     const std::vector<std::string> &alias() const { return alias_; } // qmk_id first, then the given aliases
     const std::optional<std::string> &requires_feature() const { return requires_feature_; }
-    // The loaded keyboard lacks requires_feature; the palette leaves such records out.
+    // The loaded keyboard lacks requires_feature, or the keycode's number in its
+    // generation does not fit 16 bits; the palette leaves such records out.
     bool hidden() const { return hidden_; }
     void set_hidden(bool hidden) { hidden_ = hidden; }
 
@@ -184,8 +188,9 @@ void create_custom_user_keycodes(const Json &list);
 // KEYCODES_MIDI for "basic", "advanced" or anything else (empty).
 void create_midi_keycodes(const std::optional<std::string> &level);
 // Everything a keyboard load changes: generation, layer, macro, tap-dance, user
-// and MIDI keycodes, both maps and the hidden flags. Counts above the table
-// limits are capped, with a warning.
+// and MIDI keycodes, both maps and the hidden flags (a feature the keyboard
+// lacks, or a number above KEYCODE_MAX). Counts above the table limits are
+// capped, with a warning.
 void recreate_keyboard_keycodes(const KeycodeKeyboardInfo &keyboard);
 
 // Back to the start state (catalogue only, generation 0, class-wide maps rebuilt

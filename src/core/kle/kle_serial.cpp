@@ -20,20 +20,70 @@ const std::array<std::array<int, 12>, 8> Serial::labelMap = {{
 
 void Serial::deserializeError(const std::string &message, const Json &data)
 {
-    throw KleError(format("Error: {} {}", message, data.dump()));
+    throw KleError(format("Error: {} {}", message, excerpt(data)));
 }
 
 namespace
 {
 
+// Nesting shown in an excerpt; deeper arrays and objects become "[...]", "{...}".
+constexpr int EXCERPT_DEPTH = 8;
+// Source lines beyond this many have no slot in any alignment.
+constexpr size_t MAX_LINES = 12;
+
+// Cuts text to at most n bytes without splitting a UTF-8 sequence.
+void cut_utf8(std::string &text, size_t n)
+{
+    if (text.size() <= n)
+        return;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    text.resize(n);
+}
+
+// Appends the compact JSON of v; stops adding once out is longer than limit.
+void append_excerpt(std::string &out, const Json &v, int depth, size_t limit)
+{
+    if (out.size() > limit)
+        return;
+    if (v.is_array() || v.is_object()) {
+        const bool array = v.is_array();
+        if (depth >= EXCERPT_DEPTH && !v.empty()) {
+            out += array ? "[...]" : "{...}";
+            return;
+        }
+        out += array ? '[' : '{';
+        bool first = true;
+        for (auto it = v.begin(); it != v.end() && out.size() <= limit; ++it) {
+            if (!first)
+                out += ',';
+            first = false;
+            if (!array) {
+                append_excerpt(out, Json(it.key()), depth + 1, limit);
+                out += ':';
+            }
+            append_excerpt(out, it.value(), depth + 1, limit);
+        }
+        out += array ? ']' : '}';
+    } else if (v.is_string() && v.get_ref<const std::string &>().size() > limit) {
+        // Only the start of a long text can be shown.
+        std::string head = v.get_ref<const std::string &>();
+        cut_utf8(head, limit + 1);
+        out += Json(head).dump(-1, ' ', false, Json::error_handler_t::replace);
+    } else {
+        out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+}
+
+// The first MAX_LINES lines of s; the rest would be dropped anyway.
 std::vector<std::optional<std::string>> split_lines(const std::string &s)
 {
     std::vector<std::optional<std::string>> out;
     size_t start = 0;
     for (;;) {
         size_t nl = s.find('\n', start);
-        if (nl == std::string::npos) {
-            out.emplace_back(s.substr(start));
+        if (nl == std::string::npos || out.size() + 1 == MAX_LINES) {
+            out.emplace_back(s.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
             return out;
         }
         out.emplace_back(s.substr(start, nl - start));
@@ -91,14 +141,17 @@ class Props
         const Json &v = *get(name);
         if (!v.is_array())
             fail(name, "a list of numbers");
+        // Sizes beyond the twelfth have no slot in any alignment; they are
+        // checked but not kept, since every key copies the list.
         std::vector<std::optional<double>> out;
         for (const Json &e : v) {
-            if (e.is_null())
-                out.emplace_back();
-            else if (e.is_number() && std::isfinite(e.get<double>()))
-                out.emplace_back(e.get<double>());
-            else
+            std::optional<double> size;
+            if (e.is_number() && std::isfinite(e.get<double>()))
+                size = e.get<double>();
+            else if (!e.is_null())
                 fail(name, "a list of numbers");
+            if (out.size() < MAX_LINES)
+                out.push_back(size);
         }
         return out;
     }
@@ -215,7 +268,18 @@ Key make_key(Key &current, const std::string &legend, int align)
 
 } // namespace
 
-Keyboard Serial::deserialize(const Json &rows)
+std::string Serial::excerpt(const Json &data)
+{
+    std::string out;
+    append_excerpt(out, data, 0, MAX_ERROR_EXCERPT);
+    if (out.size() > MAX_ERROR_EXCERPT) {
+        cut_utf8(out, MAX_ERROR_EXCERPT);
+        out += "...";
+    }
+    return out;
+}
+
+Keyboard Serial::deserialize(const Json &rows, size_t max_keys)
 {
     if (!rows.is_array())
         deserializeError("the layout must be a list of rows", rows);
@@ -230,9 +294,11 @@ Keyboard Serial::deserialize(const Json &rows)
         if (element.is_array()) {
             for (size_t k = 0; k < element.size(); ++k) {
                 const Json &item = element[k];
-                if (item.is_string())
+                if (item.is_string()) {
+                    if (kbd.keys.size() >= max_keys)
+                        throw KleError(format("Error: a layout may hold at most {} keys", max_keys));
                     kbd.keys.push_back(make_key(current, item.get_ref<const std::string &>(), align));
-                else if (item.is_object())
+                } else if (item.is_object())
                     apply_props(item, k == 0, current, cluster, align);
                 else
                     deserializeError("a row holds only legends and property objects", item);

@@ -80,8 +80,15 @@ class Serial
     // Which slot each source line goes to, by alignment; -1 drops the line.
     static const std::array<std::array<int, 12>, 8> labelMap;
 
-    // Parses an already-parsed JSON row list; KleError on malformed input.
-    static Keyboard deserialize(const Json &rows);
+    // The most keys a layout may hold: ten times the largest published keyboard,
+    // so that a small document cannot make the reader build millions of keys.
+    static constexpr size_t MAX_KEYS = 4096;
+    // The longest rendering of an offending element in an error text, in bytes.
+    static constexpr size_t MAX_ERROR_EXCERPT = 200;
+
+    // Parses an already-parsed JSON row list; KleError on malformed input and
+    // on a layout of more than max_keys keys (checked before each key is made).
+    static Keyboard deserialize(const Json &rows, size_t max_keys = MAX_KEYS);
 
     // Places items given in source order into 12 slots for an alignment. Empty
     // items (empty text, zero) and items without a slot are dropped.
@@ -90,6 +97,11 @@ class Serial
                                                          int align);
 
     [[noreturn]] static void deserializeError(const std::string &message, const Json &data);
+
+    // The element as compact JSON, for error texts: nesting below a few levels
+    // is shown as "[...]" or "{...}" and the text is cut after
+    // MAX_ERROR_EXCERPT bytes, so any document gives a short text at once.
+    static std::string excerpt(const Json &data);
 };
 
 namespace detail

@@ -2,6 +2,7 @@
 
 #include "core/device/nolt_device.h"
 #include "core/format.h"
+#include "core/json_parse.h"
 #include "core/log.h"
 #include "core/protocol/constants.h"
 #include "core/protocol/wire.h"
@@ -45,15 +46,39 @@ const char *lzma_error_text(lzma_ret r)
     }
 }
 
+// Rows, columns and encoder indices travel as one byte in every command, and a
+// keyboard's matrix dimensions are themselves bytes.
+constexpr int MAX_MATRIX_SIZE = 255;
+constexpr int MAX_ENCODER_INDEX = 255;
+
 int matrix_size(const Json &matrix, const char *member)
 {
     auto it = matrix.find(member);
     if (it == matrix.end())
         throw std::runtime_error(format("the keyboard definition lacks \"matrix\".\"{}\"", member));
     if (!it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > INT_MAX)
+        throw std::runtime_error(
+            format("the keyboard definition's \"matrix\".\"{}\" is not a whole number: {}", member,
+                   kle::Serial::excerpt(*it)));
+    const int size = static_cast<int>(it->get<int64_t>());
+    // A larger matrix would have keys whose row or column a command cannot
+    // carry: a write would reach another key.
+    if (size > MAX_MATRIX_SIZE)
         throw std::runtime_error(format(
-            "the keyboard definition's \"matrix\".\"{}\" is not a whole number: {}", member, it->dump()));
-    return static_cast<int>(it->get<int64_t>());
+            "the keyboard definition's \"matrix\".\"{}\" is {}, more than the {} a keyboard can address",
+            member, size, MAX_MATRIX_SIZE));
+    return size;
+}
+
+// The number a keycode string is sent as. One that does not fit the 16 bits of
+// the command is refused: its low bits would assign another keycode.
+uint16_t wire_keycode(const std::string &code)
+{
+    const KeycodeValue value = Keycode::deserialize(code);
+    if (value > KEYCODE_MAX)
+        throw std::runtime_error(
+            format("the keycode {} (0x{:X}) does not fit the 16 bits this keyboard takes", code, value));
+    return static_cast<uint16_t>(value);
 }
 
 const Json &keymap_of(const Json &def)
@@ -109,9 +134,11 @@ std::string decompress_definition(const Bytes &compressed)
 Json parse_definition(const std::string &text)
 {
     try {
-        return Json::parse(text);
+        return parse_json(text);
     } catch (const Json::exception &e) {
         throw std::runtime_error(format("the keyboard's definition is not valid JSON: {}", e.what()));
+    } catch (const std::runtime_error &e) {
+        throw std::runtime_error(format("the keyboard's definition is refused: {}", e.what()));
     }
 }
 
@@ -251,11 +278,13 @@ void Keyboard::apply_definition(const Json &def)
             !is_encoder && (key.decal || (!slot0.empty() && slot0.find(',') != std::string::npos));
         if (is_encoder) {
             auto [idx, dir] = parse_label_pair(slot0);
-            // The index travels as one byte and the direction is 0 or 1.
-            if (idx < 0 || idx > 255 || dir < 0 || dir > 1)
-                throw std::runtime_error(format(
-                    "invalid encoder label \"{}\": expected an index from 0 to 255 and a direction 0 or 1",
-                    slot0));
+            // The index travels as one byte. A direction other than 0 or 1 is
+            // drawn but has no keycode: the encoder's two directions are read
+            // as usual and only those two are ever written.
+            if (idx < 0 || idx > MAX_ENCODER_INDEX)
+                throw std::runtime_error(
+                    format("invalid encoder label \"{}\": expected an index from 0 to {}", slot0,
+                           MAX_ENCODER_INDEX));
             key.encoder_idx = idx;
             key.encoder_dir = dir;
             if (seen_encoder.insert(idx).second)
@@ -275,9 +304,9 @@ void Keyboard::apply_definition(const Json &def)
         if (!slot8.empty())
             std::tie(key.layout_index, key.layout_option) = parse_label_pair(slot8);
         if (is_encoder)
-            encoders.push_back(key);
+            encoders.push_back(std::move(key));
         else if (is_matrix)
-            keys.push_back(key);
+            keys.push_back(std::move(key));
     }
 }
 
@@ -326,11 +355,12 @@ void Keyboard::set_key(int layer, int row, int col, const std::string &code)
         throw std::runtime_error(format("no key at layer {}, row {}, column {}", layer, row, col));
     if (it->second == code)
         return;
+    const uint16_t number = wire_keycode(code);
     if (code == RESET_KEYCODE && unlock_hook)
         unlock_hook(*this);
     Bytes req{CMD_VIA_SET_KEYCODE, static_cast<uint8_t>(layer), static_cast<uint8_t>(row),
               static_cast<uint8_t>(col)};
-    put_be16(req, Keycode::deserialize(code));
+    put_be16(req, number);
     send(req);
     // Looked up again: the unlock may have reloaded the keyboard.
     layout[{layer, row, col}] = code;
@@ -344,11 +374,12 @@ void Keyboard::set_encoder(int layer, int index, int direction, const std::strin
             format("no encoder at layer {}, index {}, direction {}", layer, index, direction));
     if (it->second == code)
         return;
+    const uint16_t number = wire_keycode(code);
     if (code == RESET_KEYCODE && unlock_hook)
         unlock_hook(*this);
     Bytes req{CMD_VIA_NOLT_PREFIX, CMD_NOLT_SET_ENCODER, static_cast<uint8_t>(layer),
               static_cast<uint8_t>(index), static_cast<uint8_t>(direction)};
-    put_be16(req, Keycode::deserialize(code));
+    put_be16(req, number);
     send(req);
     encoder_layout[{layer, index, direction}] = code;
 }

@@ -30,9 +30,11 @@ class ProtocolError : public std::runtime_error
 };
 
 // Limits far above any real definition, so that a device reporting an absurd
-// size cannot make the program fetch for hours or allocate gigabytes.
-constexpr uint32_t MAX_COMPRESSED_DEFINITION = 2u << 20;  // bytes read from the keyboard
-constexpr size_t MAX_DECOMPRESSED_DEFINITION = 16u << 20; // bytes of JSON text
+// size cannot make the program fetch for hours or allocate gigabytes. The
+// largest published definition is 13 KB of text; a few kilobytes of LZMA can
+// unpack into megabytes, and parsing costs about 40 bytes of memory per byte.
+constexpr uint32_t MAX_COMPRESSED_DEFINITION = 2u << 20; // bytes read from the keyboard
+constexpr size_t MAX_DECOMPRESSED_DEFINITION = 1u << 20; // bytes of JSON text
 
 // Decompresses a definition in the xz or the LZMA-alone container (detected
 // from the data); fails on corrupt, truncated or oversized data.

@@ -195,8 +195,12 @@ void KeymapEditor::set_key(const std::string &chosen)
         const kle::Key &desc = key->desc;
         const bool encoder = dynamic_cast<drawn::EncoderWidget *>(key) != nullptr;
         std::string keycode = chosen;
-        bool write = encoder ? (desc.encoder_idx && desc.encoder_dir)
-                             : (desc.row && desc.col && *desc.row >= 0 && *desc.col >= 0);
+        // Only a position that loading gave a keycode is assignable: an encoder
+        // arrow of a direction other than 0 or 1 is drawn but has none.
+        bool write =
+            encoder ? (desc.encoder_idx && desc.encoder_dir &&
+                       keyboard->encoder_layout.count({current_layer, *desc.encoder_idx, *desc.encoder_dir}))
+                    : (desc.row && desc.col && *desc.row >= 0 && *desc.col >= 0);
         if (write && container->active_mask) {
             // The inner part takes a basic keycode only, wrapped in the key's outer keycode.
             const KeycodePtr outer = Keycode::find_outer_keycode(keycode_of(desc));

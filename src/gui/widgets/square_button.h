@@ -4,7 +4,9 @@
 
 #include "core/keycodes/keycode.h"
 
+#include <QFont>
 #include <QPushButton>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -25,12 +27,30 @@ class SquareButton : public QPushButton
     QSize sizeHint() const override;
     void setText(const QString &text);
 
+    // The font the label is drawn in: the button's own font, made smaller
+    // until every line of the label fits inside the button.
+    QFont label_font() const;
+
     // The keycode a palette button stands for, so its label can be refreshed;
     // none on buttons that stand for no keycode.
     KeycodePtr keycode;
 
+  protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
   private:
+    // The area the label must fit in.
+    QRect label_rect() const;
+
     double scale = 1.2;
+
+    // The last fitted font and what it was fitted for, so that repainting does
+    // not measure text again.
+    mutable bool fitted_valid = false;
+    mutable QString fitted_text;
+    mutable QRect fitted_rect;
+    mutable QFont fitted_font;
 };
 
 } // namespace nolt

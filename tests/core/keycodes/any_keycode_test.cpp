@@ -1,6 +1,7 @@
 #include "core/keycodes/any_keycode.h"
 #include "keycode_fixture.h"
 
+#include <limits>
 #include <random>
 
 namespace nolt::test
@@ -169,6 +170,102 @@ TEST_F(Expressions, ErrorsSayWhatIsWrong)
     };
     for (const auto &[text, message] : cases)
         EXPECT_EQ(error(text), message) << text;
+}
+
+// Every operator with the extreme 64-bit operands: a result that does not fit
+// is an error, never a trap or a wrapped number.
+TEST_F(Expressions, ExtremeOperandsGiveAValueOrAnErrorForEveryOperator)
+{
+    load(6, 4);
+    const std::string MAX = "0x7FFFFFFFFFFFFFFF";
+    const std::string MIN = "(~0x7FFFFFFFFFFFFFFF)";
+    const int64_t max = std::numeric_limits<int64_t>::max();
+    const int64_t min = std::numeric_limits<int64_t>::min();
+    struct Case {
+        std::string text;
+        int64_t value;         // when message is empty and not fraction
+        const char *message;   // the error, or ""
+        bool fraction = false; // a value, though no whole number
+    };
+    const Case cases[] = {
+        {MIN, min, ""},
+        {"~" + MAX + "/-1", 0, "number too large"},
+        {MIN + " / -1", 0, "number too large"},
+        {MIN + " // -1", 0, "number too large"},
+        {MIN + " % -1", 0, ""},
+        {MIN + " / 1", min, ""},
+        {MIN + " / " + MIN, 1, ""},
+        {MIN + " // " + MIN, 1, ""},
+        {MIN + " % " + MIN, 0, ""},
+        {MIN + " / 3", 0, "", true},
+        {MIN + " // 3", min / 3 - 1, ""},
+        {MIN + " % 3", 1, ""},
+        {"5 % " + MIN, min + 5, ""},
+        {"-5 % " + MAX, max - 5, ""},
+        {"1 // " + MIN, -1, ""},
+        {MAX + " / -1", -max, ""},
+        {MAX + " % -1", 0, ""},
+        {MIN + " * -1", 0, "number too large"},
+        {"-1 * " + MIN, 0, "number too large"},
+        {MAX + " * 2", 0, "number too large"},
+        {MIN + " * 2", 0, "number too large"},
+        {MIN + " * 1", min, ""},
+        {MAX + " + 1", 0, "number too large"},
+        {MIN + " - 1", 0, "number too large"},
+        {MIN + " + " + MIN, 0, "number too large"},
+        {"0 - " + MIN, 0, "number too large"},
+        {MIN + " + " + MAX, -1, ""},
+        {"-" + MIN, 0, "number too large"},
+        {"-" + MAX, -max, ""},
+        {"+" + MIN, min, ""},
+        {"~" + MIN, max, ""},
+        {"1 << 62", int64_t(1) << 62, ""},
+        {"1 << 63", 0, "number too large"},
+        {"-1 << 63", min, ""},
+        {"-2 << 63", 0, "number too large"},
+        {"1 << 64", 0, "number too large"},
+        {"0 << 1000", 0, ""},
+        {MIN + " << 1", 0, "number too large"},
+        {MAX + " << 1", 0, "number too large"},
+        {"1 << " + MAX, 0, "number too large"},
+        {"1 << " + MIN, 0, "negative shift count"},
+        {MIN + " >> 63", -1, ""},
+        {MIN + " >> 64", -1, ""},
+        {MIN + " >> " + MAX, -1, ""},
+        {MAX + " >> 64", 0, ""},
+        {MAX + " >> 62", 1, ""},
+        {"1 >> -1", 0, "negative shift count"},
+        {"1 >> " + MIN, 0, "negative shift count"},
+        {MIN + " | " + MAX, -1, ""},
+        {MIN + " & " + MAX, 0, ""},
+        {MIN + " ^ -1", max, ""},
+        {MIN + " * 1.5", 0, "", true},
+        {MAX + " / 0.5", 0, "", true},
+        {"1 / (1/2 - 1/2)", 0, "division by zero"},
+        {"1 % (1/2 - 1/2)", 0, "division by zero"},
+        {"1 // (1/2 - 1/2)", 0, "division by zero"},
+        {MAX + " * 1.0 * " + MAX + " * " + MAX + " * " + MAX + " * " + MAX + " * " + MAX + " * " + MAX +
+             " * " + MAX + " * " + MAX + " * " + MAX + " * " + MAX + " * " + MAX + " * " + MAX + " * " + MAX +
+             " * " + MAX + " * " + MAX + " * " + MAX,
+         0, "number too large"},
+        {"9223372036854775808", 0, "number too large"},
+        {"-9223372036854775808", 0, "number too large"},
+        {"LT(" + MIN + ", " + MIN + ")", 0x4000, ""},
+        {"MT(" + MIN + ", " + MAX + ")", 0x20FF, ""},
+        {"LM(" + MAX + ", " + MIN + ")", 0x51E0, ""},
+        {"TO(" + MIN + ")", 0x5200, ""},
+        {"LCTL(" + MIN + ")", min | 0x100, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        if (*c.message) {
+            EXPECT_EQ(error(c.text), c.message);
+        } else if (c.fraction) {
+            EXPECT_FALSE(AnyKeycode().decode(c.text).whole);
+        } else {
+            EXPECT_EQ(value(c.text), c.value);
+        }
+    }
 }
 
 TEST_F(Expressions, HostileInputGivesAnErrorNotACrash)

@@ -354,6 +354,29 @@ TEST_F(Registry, HiddenFlagFollowsTheKeyboardsFeatures)
                                              "QK_REPEAT_KEY", "QK_ALT_REPEAT_KEY"}));
 }
 
+// A generation-5 keyboard cannot be sent the few numbers above 16 bits, so they
+// are never offered, whatever features it reports; generation 6 offers them.
+TEST_F(Registry, KeycodesAbove16BitsAreHiddenOnGeneration5)
+{
+    KeycodeKeyboardInfo k = keyboard(5, 4);
+    k.supported_features = {"layer_lock", "persistent_default_layer", "caps_word", "repeat_key"};
+    load(k);
+    std::set<std::string> hidden;
+    for (const KeycodePtr &rec : keycode_lists().KEYCODES) {
+        if (rec->hidden())
+            hidden.insert(rec->qmk_id());
+        else
+            EXPECT_LE(Keycode::deserialize(rec->qmk_id()), KEYCODE_MAX) << rec->qmk_id();
+    }
+    EXPECT_EQ(hidden, (std::set<std::string>{"MAGIC_TOGGLE_GUI", "QK_REPEAT_KEY", "QK_ALT_REPEAT_KEY",
+                                             "PDF(0)", "PDF(1)", "PDF(2)", "PDF(3)"}));
+
+    k.nolt_protocol = 6;
+    load(k);
+    for (const KeycodePtr &rec : keycode_lists().KEYCODES)
+        EXPECT_FALSE(rec->hidden()) << rec->qmk_id();
+}
+
 TEST_F(Registry, KeycodesSavedOnOneGenerationAreWrittenWithTheOtherGenerationsNumbers)
 {
     load(5, 4, 4);

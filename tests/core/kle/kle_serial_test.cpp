@@ -289,6 +289,116 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"not_a_list", R"({"rows":[]})", R"(Error: the layout must be a list of rows {"rows":[]})"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// An array nested `depth` levels deep around `inner`, built without recursion.
+Json nested(size_t depth, Json inner)
+{
+    for (size_t i = 0; i < depth; ++i) {
+        Json outer = Json::array();
+        outer.push_back(std::move(inner));
+        inner = std::move(outer);
+    }
+    return inner;
+}
+
+// A JSON array of the items, moved in: an initializer list would copy them,
+// and copying a deeply nested value recurses.
+template <typename... T> Json list(T &&...items)
+{
+    Json a = Json::array();
+    (a.push_back(Json(std::forward<T>(items))), ...);
+    return a;
+}
+
+std::string error_of(const Json &rows)
+{
+    try {
+        Serial::deserialize(rows);
+    } catch (const KleError &e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+// The offending element is rendered into the error, shortened: no document,
+// however deep or long, can exhaust the stack or make a huge message.
+TEST(KleErrors, OffendingElementIsShownShortenedWhateverItsSize)
+{
+    const std::string deep_item = error_of(list(list(nested(100000, "A"))));
+    // Eight levels are shown, the ninth is elided.
+    EXPECT_EQ(deep_item, "Error: a row holds only legends and property objects " + std::string(9, '[') +
+                             "..." + std::string(9, ']'));
+
+    Json deep_property = Json::object();
+    deep_property["w"] = nested(100000, 1);
+    EXPECT_EQ(error_of(list(list(std::move(deep_property), "A"))),
+              R"(Error: property "w" must be a number {"w":)" + std::string(8, '[') + "..." +
+                  std::string(8, ']') + "}");
+
+    Json metadata = {{"name", std::string(100000, 'x')}, {"notes", "n"}};
+    const std::string long_text = error_of(Json::array({Json::array({"A"}), metadata}));
+    EXPECT_EQ(long_text.rfind("Error: keyboard metadata must the be first element {\"name\":\"xxx", 0), 0u);
+    EXPECT_LE(long_text.size(), 60 + Serial::MAX_ERROR_EXCERPT);
+    EXPECT_EQ(long_text.substr(long_text.size() - 4), "x...");
+
+    Json wide = Json::array();
+    for (int i = 0; i < 100000; ++i)
+        wide.push_back(i);
+    const std::string wide_item = error_of(Json::array({Json::array({"A", wide})}));
+    EXPECT_EQ(wide_item.rfind("Error: a row holds only legends and property objects [0,1,2,3,", 0), 0u);
+    EXPECT_LE(wide_item.size(), 60 + Serial::MAX_ERROR_EXCERPT);
+
+    // Text that is not UTF-8 is shown with replacement characters, not refused.
+    EXPECT_EQ(error_of(Json::array({Json::array({Json{{"c", 5}, {"p", "\xff"}}})})),
+              "Error: property \"c\" must be a text {\"c\":5,\"p\":\"\xef\xbf\xbd\"}");
+    // Short elements read exactly as compact JSON.
+    EXPECT_EQ(Serial::excerpt(Json::parse(R"({"a":[1,2.5,{"b":null}],"t":"\n\u00e9"})")),
+              "{\"a\":[1,2.5,{\"b\":null}],\"t\":\"\\n\u00e9\"}");
+}
+
+// A layout may hold at most MAX_KEYS keys; the reader stops at the first key
+// beyond, so a small document cannot make it build millions.
+TEST(KleLimits, KeysBeyondTheLimitAreRefusedAsTheyAreRead)
+{
+    Json row = Json::array();
+    for (size_t i = 0; i < Serial::MAX_KEYS; ++i)
+        row.push_back("0,0");
+    EXPECT_EQ(Serial::deserialize(Json::array({row})).keys.size(), Serial::MAX_KEYS);
+
+    Json split = Json::array({Json::array({"0,0"}), row});
+    EXPECT_EQ(error_of(split), "Error: a layout may hold at most 4096 keys");
+    try {
+        Serial::deserialize(Json::array({Json::array({"A", "B", "C"})}), 2);
+        ADD_FAILURE() << "no error";
+    } catch (const KleError &e) {
+        EXPECT_STREQ(e.what(), "Error: a layout may hold at most 2 keys");
+    }
+}
+
+// Legend lines and text sizes beyond the twelfth have no slot: they are
+// dropped while reading, and sizes are still checked.
+TEST(KleLimits, LinesAndSizesBeyondTwelveAreDropped)
+{
+    Json sizes = Json::array();
+    for (int i = 0; i < 100000; ++i)
+        sizes.push_back(4);
+    std::string legend;
+    for (int i = 0; i < 100000; ++i)
+        legend += std::to_string(i) + "\n";
+    Keyboard kb =
+        Serial::deserialize(Json::array({Json::array({Json{{"a", 0}, {"fa", sizes}}, legend, "x"})}));
+    ASSERT_EQ(kb.keys.size(), 2u);
+    // Alignment 0 puts line 11 in slot 10.
+    EXPECT_EQ(kb.keys[0].label(10), "11");
+    EXPECT_EQ(kb.keys[0].labels.size(), 12u);
+    EXPECT_EQ(kb.keys[0].textSize[10], 4);
+    EXPECT_EQ(kb.keys[1].textSize[0], 4);
+
+    sizes.push_back("big");
+    EXPECT_EQ(error_of(Json::array({Json::array({Json{{"fa", sizes}}, "x"})}))
+                  .rfind(R"(Error: property "fa" must be a list of numbers {"fa":[4,4,)", 0),
+              0u);
+}
+
 TEST(KleErrors, ExtraMembersAndUnknownPropertiesArePassedOver)
 {
     Keyboard kb = parse(R"([[{"zz":[1,2],"_note":null},"A"]])");

@@ -183,6 +183,41 @@ TEST_F(KeyboardTest, CompressedDataThatIsNotADefinitionNamesTheFault)
     }
 }
 
+// Definitions a keyboard could serve to exhaust the program, each a few
+// kilobytes compressed: nested too deeply to walk, a layout of a hundred
+// thousand keys, or megabytes of text. Each is refused with an error naming
+// the limit, before anything is built from it.
+TEST_F(KeyboardTest, DefinitionsThatWouldExhaustTheProgramAreRefused)
+{
+    const std::string deep = R"({"matrix":{"rows":1,"cols":1},"layouts":{"keymap":[["0,0"]]},"x":)" +
+                             std::string(100000, '[') + std::string(100000, ']') + "}";
+    auto repeated_key = [](int keys) {
+        std::string text = R"({"matrix":{"rows":1,"cols":1},"layouts":{"keymap":[["0,0")";
+        for (int i = 1; i < keys; ++i)
+            text += R"(,"0,0")";
+        return text + "]]}}";
+    };
+    const std::pair<std::string, const char *> cases[] = {
+        {deep, "the keyboard's definition is refused: JSON nested deeper than 256 levels"},
+        {repeated_key(100000), "Error: a layout may hold at most 4096 keys"},
+        {repeated_key(1000000), "the keyboard's definition decompresses to more than 1048576 bytes"},
+    };
+    for (const auto &[text, message] : cases) {
+        SCOPED_TRACE(message);
+        fw.compressed = compress(text, true);
+        ASSERT_LT(fw.compressed.size(), 2048u);
+        Keyboard kb(&fw.device);
+        try {
+            kb.reload();
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error &e) {
+            EXPECT_STREQ(e.what(), message);
+        }
+        EXPECT_TRUE(kb.keys.empty());
+        EXPECT_EQ(fw.device.count({CMD_VIA_GET_LAYER_COUNT}), 0u);
+    }
+}
+
 TEST(DefinitionCodec, DecompressedSizeIsCapped)
 {
     std::string big(MAX_DECOMPRESSED_DEFINITION + 1, ' ');
@@ -293,6 +328,46 @@ TEST_F(Annotation, EncoderIndicesDuplicatesDecalsAndOptions)
     EXPECT_EQ(kb.layout.size(), 2u * 3u);
 }
 
+// The rules only ask for two whole numbers in an encoder label. An arrow of
+// another direction is drawn, its encoder read as usual, and nothing is ever
+// written for that direction.
+TEST_F(Annotation, EncoderArrowOfAnotherDirectionIsDrawnButNeverWritten)
+{
+    Keyboard kb = load(definition(R"([["0,0", "1,2\n\n\n\n\n\n\n\n\ne", "1,0\n\n\n\n\n\n\n\n\ne",
+                                       "3,-1\n\n\n\n\n\n\n\n\ne"]])"));
+    ASSERT_EQ(kb.encoders.size(), 3u);
+    EXPECT_EQ(kb.encoders[0].encoder_idx, 1);
+    EXPECT_EQ(kb.encoders[0].encoder_dir, 2);
+    EXPECT_EQ(kb.encoders[2].encoder_dir, -1);
+    EXPECT_EQ(kb.encoderpos, (std::vector<int>{1, 3}));
+    EXPECT_EQ(kb.encoder_count, 4);
+    EXPECT_EQ(fw.device.count({CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_ENCODER}), 2u * 2u);
+    for (int layer = 0; layer < 2; ++layer) {
+        EXPECT_EQ(kb.encoder_layout.count({layer, 1, 0}), 1u);
+        EXPECT_EQ(kb.encoder_layout.count({layer, 1, 1}), 1u);
+        EXPECT_EQ(kb.encoder_layout.count({layer, 1, 2}), 0u);
+    }
+    EXPECT_EQ(kb.encoder_layout.size(), 2u * 2u * 2u);
+
+    fw.device.requests.clear();
+    EXPECT_THROW(kb.set_encoder(0, 1, 2, "KC_A"), std::runtime_error);
+    EXPECT_THROW(kb.set_encoder(0, 3, -1, "KC_A"), std::runtime_error);
+    EXPECT_TRUE(fw.device.requests.empty());
+    kb.set_encoder(0, 1, 1, "KC_A");
+    EXPECT_EQ(fw.device.count({CMD_VIA_NOLT_PREFIX, CMD_NOLT_SET_ENCODER, 0, 1, 1, 0x00, 0x04}), 1u);
+}
+
+// The most rows a byte can address load, and the last row is written as itself.
+TEST_F(Annotation, MatrixOf255RowsWritesItsLastRowInPlace)
+{
+    Json def = definition(R"([["254,99", "0,0"]])");
+    def["matrix"] = {{"rows", 255}, {"cols", 100}};
+    fw.layers = 1;
+    Keyboard kb = load(def);
+    kb.set_key(0, 254, 99, "KC_B");
+    EXPECT_EQ(fw.device.count({CMD_VIA_SET_KEYCODE, 0, 254, 99, 0x00, 0x05}), 1u);
+}
+
 TEST_F(Annotation, LayoutOptionsOnlyWithNonEmptyLabels)
 {
     for (const char *labels : {static_cast<const char *>(nullptr), "[]"}) {
@@ -369,9 +444,21 @@ INSTANTIATE_TEST_SUITE_P(
                           R"({"matrix":{"rows":2,"cols":3},"layouts":{"keymap":[["\n\n\n\n\n\n\n\n\ne"]]}})",
                           R"(invalid key label "": expected two whole numbers joined by a comma)"},
         BadDefinitionCase{
-            "encoder_direction_2",
-            R"({"matrix":{"rows":2,"cols":3},"layouts":{"keymap":[["0,2\n\n\n\n\n\n\n\n\ne"]]}})",
-            R"(invalid encoder label "0,2": expected an index from 0 to 255 and a direction 0 or 1)"},
+            "encoder_index_256",
+            R"({"matrix":{"rows":2,"cols":3},"layouts":{"keymap":[["256,0\n\n\n\n\n\n\n\n\ne"]]}})",
+            R"(invalid encoder label "256,0": expected an index from 0 to 255)"},
+        BadDefinitionCase{
+            "encoder_index_negative",
+            R"({"matrix":{"rows":2,"cols":3},"layouts":{"keymap":[["-1,0\n\n\n\n\n\n\n\n\ne"]]}})",
+            R"(invalid encoder label "-1,0": expected an index from 0 to 255)"},
+        BadDefinitionCase{
+            "rows_above_255", R"({"matrix":{"rows":300,"cols":3},"layouts":{"keymap":[["299,0"]]}})",
+            R"(the keyboard definition's "matrix"."rows" is 300, more than the 255 a keyboard can )"
+            "address"},
+        BadDefinitionCase{
+            "cols_256", R"({"matrix":{"rows":1,"cols":256},"layouts":{"keymap":[["0,0"]]}})",
+            R"(the keyboard definition's "matrix"."cols" is 256, more than the 255 a keyboard can )"
+            "address"},
         BadDefinitionCase{"option_label",
                           R"({"matrix":{"rows":2,"cols":3},"layouts":{"keymap":[["0,0\n\n\nx"]]}})",
                           R"(invalid key label "x": expected two whole numbers joined by a comma)"},
@@ -438,6 +525,37 @@ TEST_F(Writes, BootKeycodeAsksForTheUnlockFirstUnlessUnchanged)
     EXPECT_THROW(kb->set_encoder(0, 0, 0, RESET_KEYCODE), std::runtime_error);
     EXPECT_EQ(fw.device.requests.size(), 1u);
     EXPECT_NE(kb->encoder_layout.at({0, 0, 0}), RESET_KEYCODE);
+}
+
+// The handed-in definition leaves the keyboard on generation 5, where a few
+// names stand for numbers above 16 bits: refused, never cut to their low bits.
+TEST_F(Writes, KeycodesAbove16BitsAreRefusedAndNothingIsSent)
+{
+    ASSERT_EQ(Keycode::protocol(), -1);
+    for (const char *code : {"MAGIC_TOGGLE_GUI", "QK_REPEAT_KEY", "QK_ALT_REPEAT_KEY", "PDF(1)"}) {
+        SCOPED_TRACE(code);
+        ASSERT_GT(Keycode::deserialize(code), KEYCODE_MAX);
+        const std::string key_before = kb->layout.at({0, 1, 2});
+        const std::string encoder_before = kb->encoder_layout.at({1, 0, 1});
+        for (bool encoder : {false, true}) {
+            try {
+                if (encoder)
+                    kb->set_encoder(1, 0, 1, code);
+                else
+                    kb->set_key(0, 1, 2, code);
+                ADD_FAILURE() << "no error";
+            } catch (const std::runtime_error &e) {
+                EXPECT_THAT(e.what(), HasSubstr(std::string("the keycode ") + code + " (0x"));
+                EXPECT_THAT(e.what(), HasSubstr("does not fit the 16 bits this keyboard takes"));
+            }
+        }
+        EXPECT_EQ(kb->layout.at({0, 1, 2}), key_before);
+        EXPECT_EQ(kb->encoder_layout.at({1, 0, 1}), encoder_before);
+    }
+    EXPECT_TRUE(fw.device.requests.empty());
+    EXPECT_EQ(unlocks, 0);
+    kb->set_key(0, 1, 2, "0xFFFF");
+    EXPECT_EQ(fw.device.count({CMD_VIA_SET_KEYCODE, 0, 1, 2, 0xFF, 0xFF}), 1u);
 }
 
 TEST_F(Writes, PositionsLoadingDidNotCreateAreRefused)

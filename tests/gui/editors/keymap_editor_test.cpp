@@ -236,6 +236,26 @@ TEST_F(KeymapEditorSim, EncoderPathWritesTheEncoderMap)
     EXPECT_EQ(enc->text, KeycodeDisplay::appearance("KC_MUTE").text);
 }
 
+// An encoder arrow whose label names a direction other than 0 or 1 is drawn
+// with no keycode; assigning to it writes nothing and moves on.
+TEST_F(KeymapEditorSim, EncoderArrowOfAnotherDirectionShowsNothingAndIsNotWritten)
+{
+    start({{"definition", Json::parse(R"({"name":"Knob 2","matrix":{"rows":1,"cols":2},"layouts":{"keymap":[
+                ["0,0","0,1","0,0\n\n\n\n\n\n\n\n\ne","0,2\n\n\n\n\n\n\n\n\ne"]]}})")}});
+    drawn::KeyWidget *odd = nullptr;
+    for (auto *w : keys())
+        if (dynamic_cast<drawn::EncoderWidget *>(w) && w->desc.encoder_dir == 2)
+            odd = w;
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->text, "");
+    click(odd);
+    keymap->set_key("KC_MUTE");
+    EXPECT_TRUE(sim->exchanges().empty());
+    EXPECT_NE(widget().active_key, odd);
+    EXPECT_EQ(odd->text, "");
+    EXPECT_EQ(kb().encoder_layout.size(), kb().encoderpos.size() * 2 * static_cast<size_t>(kb().layers));
+}
+
 TEST_F(KeymapEditorSim, BootKeycodeAsksForTheUnlockFirst)
 {
     start();

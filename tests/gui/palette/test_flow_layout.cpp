@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPalette>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QWidget>
 
 #include <cmath>
+#include <memory>
 
 using namespace nolt;
 
@@ -77,5 +81,61 @@ TEST(SquareButton, IsASquareOfItsRelativeSize)
             button.setRelSize(ratio);
         const int side = static_cast<int>(std::nearbyint(font_height * ratio));
         EXPECT_EQ(button.sizeHint(), QSize(side, side)) << ratio;
+    }
+}
+
+// The rectangle of the pixels drawn in the label colour (pure red here).
+QRect label_pixels(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 160 && c.green() < 90 && c.blue() < 90)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+// Labels too long or too tall for a palette button are drawn smaller, every
+// line inside the button; a label that fits keeps the button's font.
+TEST(SquareButton, LabelShrinksToFitInsideTheButton)
+{
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    const char *labels[] = {"Clear\nEEPROM",
+                            "LCAG_T\n(kc)",
+                            "RCAG_T\n(kc)",
+                            "Print\nScreen",
+                            "\u9f20\u6807\n\u6eda\u8f6e\n\u4e0a",
+                            "\u4e0a\u4e00\n\u66f2\u76ee\nmacOS",
+                            "RGBM\n\u9971\u548c\u5ea6+",
+                            "Swap\n&&\nEsc",
+                            "A"};
+    for (const char *text : labels) {
+        const QString label = QString::fromUtf8(text);
+        SCOPED_TRACE(label.toStdString());
+        SquareButton button(label);
+        button.setStyle(fusion.get());
+        QPalette palette = button.palette();
+        palette.setColor(QPalette::Button, QColor(40, 40, 40));
+        palette.setColor(QPalette::ButtonText, QColor(255, 0, 0));
+        button.setPalette(palette);
+        button.setRelSize(3);
+        button.resize(button.sizeHint());
+        const QRect box = label_pixels(button.grab().toImage());
+        ASSERT_FALSE(box.isEmpty());
+        // Inside the frame: no label pixel on the two outermost rows and columns.
+        EXPECT_GE(box.left(), 2);
+        EXPECT_GE(box.top(), 2);
+        EXPECT_LE(box.right(), button.width() - 3);
+        EXPECT_LE(box.bottom(), button.height() - 3);
+        const int lines = label.count('\n') + 1;
+        const QFontMetrics normal(button.font());
+        if (label == "A")
+            EXPECT_EQ(button.label_font(), button.font());
+        else
+            // Every line is drawn: the label is as tall as its lines, not cut to fewer.
+            EXPECT_GT(box.height(), (lines - 1) * QFontMetrics(button.label_font()).height());
+        EXPECT_LE(QFontMetrics(button.label_font()).height(), normal.height());
     }
 }

@@ -173,6 +173,47 @@ TEST_F(PaletteTest, HiddenKeycodesAreLeftOut)
     EXPECT_NE(list_button(tab_by_label(set, "Layers")->alternatives[0], "QK_LAYER_LOCK"), nullptr);
 }
 
+// A generation-5 keyboard cannot take the few numbers above 16 bits: no button
+// of any tab, list or board, offers one, whatever features the keyboard reports.
+TEST_F(PaletteTest, Generation5IsOfferedNoKeycodeAbove16Bits)
+{
+    KeycodeKeyboardInfo info;
+    info.nolt_protocol = 5;
+    info.layers = 4;
+    info.supported_features = {"layer_lock", "persistent_default_layer", "caps_word", "repeat_key"};
+    recreate_keyboard_keycodes(info);
+    TabbedKeycodes palette;
+    size_t offered = 0;
+    for (Tab *tab : palette.all_keycodes->tabs) {
+        for (AlternativeDisplay *alternative : tab->alternatives) {
+            std::vector<SquareButton *> buttons = alternative->buttons;
+            if (alternative->kb_display)
+                buttons.insert(buttons.end(), alternative->kb_display->buttons.begin(),
+                               alternative->kb_display->buttons.end());
+            for (SquareButton *button : buttons) {
+                EXPECT_LE(Keycode::deserialize(button->keycode->qmk_id()), KEYCODE_MAX)
+                    << button->keycode->qmk_id();
+                ++offered;
+            }
+        }
+    }
+    EXPECT_GT(offered, 500u);
+    for (AlternativeDisplay *alternative : tab_by_label(*palette.all_keycodes, "Quantum")->alternatives) {
+        EXPECT_EQ(list_button(alternative, "MAGIC_TOGGLE_GUI"), nullptr);
+        EXPECT_NE(list_button(alternative, "MAGIC_NO_GUI"), nullptr);
+    }
+    EXPECT_EQ(list_button(tab_by_label(*palette.all_keycodes, "Layers")->alternatives[0], "PDF(1)"), nullptr);
+
+    // The same keycodes on generation 6 fit and are offered.
+    info.nolt_protocol = 6;
+    recreate_keyboard_keycodes(info);
+    palette.recreate_keycode_buttons();
+    EXPECT_NE(
+        list_button(tab_by_label(*palette.all_keycodes, "Quantum")->alternatives.back(), "MAGIC_TOGGLE_GUI"),
+        nullptr);
+    EXPECT_NE(list_button(tab_by_label(*palette.all_keycodes, "Layers")->alternatives[0], "PDF(1)"), nullptr);
+}
+
 TEST_F(PaletteTest, BasicOnlySetOffersBasicKeycodesAndWholeBoards)
 {
     FilteredTabbedKeycodes set(nullptr, keycode_filter_masked);

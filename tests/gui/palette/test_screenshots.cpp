@@ -42,6 +42,18 @@ TEST_F(PaletteTest, Screenshots)
         palette.resize(width, 460);
         save(palette, QString("palette_zh_%1.png").arg(width));
     }
+    // Every tab in both languages, to see that each label fits its button.
+    for (const char *language : {"zh", "en"}) {
+        set_language(language);
+        TabbedKeycodes palette;
+        palette.resize(1100, 1000);
+        FilteredTabbedKeycodes *tabs = palette.all_keycodes;
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            save(palette, QString("palette_%1_tab%2.png").arg(language).arg(i));
+        }
+    }
+    set_language("zh");
 
     use_layout("German (QWERTZ)");
     {
