@@ -8,6 +8,7 @@
 #include "core/protocol/keyboard_comm.h"
 #include "core/sim/sim_backend.h"
 #include "gui/app_context.h"
+#include "gui/application.h"
 #include "gui/autorefresh.h"
 #include "gui/editor/keymap_editor.h"
 #include "gui/editor/matrix_test.h"
@@ -126,6 +127,38 @@ TEST_F(WindowUnlock, BootKeycodeFromTheKeymapEditorWaitsForTheUnlockWithTheWindo
     window->keymap_editor->set_key(RESET_KEYCODE);
     EXPECT_EQ(steps, 0);
     EXPECT_EQ(window->ui_lock_count, 0);
+}
+
+TEST_F(WindowUnlock, AKeyboardThatVanishesMidUnlockEndsInTheWarningWithTheWindowUnlocked)
+{
+    start();
+    QStringList errors;
+    Application::set_error_reporter([&](const QString &text) { errors << text; });
+    KeyboardWidget &drawing = *window->keymap_editor->container;
+    drawing.active_key = drawing.widgets.back();
+    ASSERT_TRUE(drawing.active_key->desc.row);
+    // Status, unlock keys and start go through; the keyboard is gone at the first poll.
+    sim->set_faults(0, {0, 0, 0, 4});
+    sim->clear_exchanges();
+    // As a click would: the error leaves the event handler and reaches the user.
+    QMetaObject::invokeMethod(
+        window->keymap_editor, [this] { window->keymap_editor->set_key(RESET_KEYCODE); },
+        Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    Application::set_error_reporter(nullptr);
+
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(Unlocker::active(), nullptr);
+    EXPECT_EQ(window->ui_lock_count, 0);
+    EXPECT_TRUE(window->tabs->isEnabled());
+    EXPECT_TRUE(window->combobox_devices->isEnabled());
+    EXPECT_EQ(sim->count_requests(0, {CMD_VIA_SET_KEYCODE}), 0u);
+
+    // The list refreshes afterwards: the vanished keyboard is gone.
+    window->autorefresh->update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->combobox_devices->count(), 0);
 }
 
 TEST_F(WindowUnlock, AKeyboardFoundInTheMiddleOfAnUnlockFinishesItAndIsReadAgain)
