@@ -399,11 +399,16 @@ void Keyboard::reset()
 {
     // The keyboard jumps to its bootloader at once and usually leaves without a
     // reply; that is the expected outcome, not a failure.
+    Bytes reply;
     try {
-        send({CMD_VIA_JUMP_TO_BOOTLOADER}, 1);
+        reply = send({CMD_VIA_JUMP_TO_BOOTLOADER}, 1);
     } catch (const std::exception &e) {
         log::info(format("reset: no reply from the keyboard ({})", e.what()));
     }
+    // 0xFF in byte 0: the firmware does not handle the command and stays as it was.
+    if (!reply.empty() && reply[0] == 0xFF)
+        throw std::runtime_error("the keyboard cannot reboot into its bootloader: its firmware does not "
+                                 "offer that command");
     if (dev)
         dev->close();
     dev = nullptr;

@@ -66,8 +66,13 @@ class Keyboard : public BaseProtocol
     virtual void set_key(int layer, int row, int col, const std::string &code);
     virtual void set_encoder(int layer, int index, int direction, const std::string &code);
     virtual void set_layout_options(uint32_t options);
-    // Reboots the keyboard into its bootloader and closes the handle.
+    // Reboots the keyboard into its bootloader and closes the handle. A keyboard
+    // whose firmware answers that it has no such command stays open, and the
+    // reset fails with a runtime error saying so.
     virtual void reset();
+    // Whether the keyboard can reboot into its bootloader: only the Nolt
+    // extension offers that; QMK's VIA commands alone do not.
+    bool can_reboot_to_bootloader() const { return nolt_protocol >= 0; }
     // The 8 UID bytes exactly as the reply carries them.
     virtual Bytes get_uid();
 

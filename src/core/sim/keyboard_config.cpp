@@ -17,9 +17,9 @@ bool Lighting::operator==(const Lighting &o) const
 {
     return rgblight_brightness == o.rgblight_brightness && rgblight_effect == o.rgblight_effect &&
            rgblight_speed == o.rgblight_speed && rgblight_hue == o.rgblight_hue &&
-           rgblight_sat == o.rgblight_sat && backlight_brightness == o.backlight_brightness &&
-           backlight_effect == o.backlight_effect && rgb_mode == o.rgb_mode && rgb_speed == o.rgb_speed &&
-           rgb_hue == o.rgb_hue && rgb_sat == o.rgb_sat && rgb_val == o.rgb_val;
+           rgblight_sat == o.rgblight_sat && backlight_level == o.backlight_level &&
+           backlight_breathing == o.backlight_breathing && rgb_mode == o.rgb_mode &&
+           rgb_speed == o.rgb_speed && rgb_hue == o.rgb_hue && rgb_sat == o.rgb_sat && rgb_val == o.rgb_val;
 }
 
 bool PersistentState::operator==(const PersistentState &o) const
@@ -168,7 +168,8 @@ std::optional<Bytes> from_hex(const Json &j)
     return out;
 }
 
-// Lighting members by name, for the scenario and the state file alike.
+// Lighting members kept as the host writes them, by name, for the scenario and
+// the state file alike; the backlight is read and written on its own.
 template <typename F> void each_lighting_field(Lighting &l, F f)
 {
     f("rgblight_brightness", l.rgblight_brightness);
@@ -176,8 +177,6 @@ template <typename F> void each_lighting_field(Lighting &l, F f)
     f("rgblight_speed", l.rgblight_speed);
     f("rgblight_hue", l.rgblight_hue);
     f("rgblight_sat", l.rgblight_sat);
-    f("backlight_brightness", l.backlight_brightness);
-    f("backlight_effect", l.backlight_effect);
     f("rgb_mode", l.rgb_mode);
     f("rgb_speed", l.rgb_speed);
     f("rgb_hue", l.rgb_hue);
@@ -191,6 +190,16 @@ void read_lighting(ScenarioObject &o, Lighting &l)
         using T = std::remove_reference_t<decltype(field)>;
         field = static_cast<T>(o.whole(name, field, 0, std::numeric_limits<T>::max()));
     });
+}
+
+// The backlight as the host would have set it: a brightness 0 to 255 stored as
+// its level, any effect but 0 as breathing.
+void read_backlight(ScenarioObject &o, const KeyboardConfig &c, Lighting &l)
+{
+    const int64_t brightness =
+        o.whole("backlight_brightness", c.backlight_brightness_of(l.backlight_level), 0, 255);
+    l.backlight_level = c.backlight_level_of(static_cast<uint8_t>(brightness));
+    l.backlight_breathing = o.whole("backlight_effect", l.backlight_breathing ? 1 : 0, 0, 255) != 0;
 }
 
 std::pair<int, int> position(const Json &p, const std::string &path)
@@ -344,7 +353,9 @@ KeyboardConfig parse_keyboard_config(ScenarioObject &d, const std::string &base_
     scan_layout(definition, scanned_encoders, positions);
     c.encoder_count = static_cast<int>(d.whole("encoder_count", scanned_encoders, 0, 255));
     parse_keymap(d, c, s);
-    s.layout_options = static_cast<uint32_t>(d.whole("layout_options", 0, 0, 0xFFFFFFFF));
+    c.layout_options_size = static_cast<int>(d.whole("layout_options_size", 4, 1, 4));
+    s.layout_options = static_cast<uint32_t>(
+        d.whole("layout_options", 0, 0, static_cast<int64_t>(c.kept_layout_options(0xFFFFFFFF))));
 
     c.macro_count = static_cast<int>(d.whole("macro_count", 16, 0, 255));
     c.macro_buffer_size = static_cast<int>(d.whole("macro_buffer_size", 1024, 0, 0xFFFF));
@@ -424,8 +435,12 @@ KeyboardConfig parse_keyboard_config(ScenarioObject &d, const std::string &base_
     for (const SettingDef &sd : settings)
         s.settings[sd.qsid] = sd.value;
 
-    if (ScenarioObject *l = d.object("lighting_state"))
+    c.backlight_levels = static_cast<int>(d.whole("backlight_levels", 3, 1, 31));
+    s.lighting.backlight_level = c.backlight_level_of(128);
+    if (ScenarioObject *l = d.object("lighting_state")) {
         read_lighting(*l, s.lighting);
+        read_backlight(*l, c, s.lighting);
+    }
     c.noltrgb_version = static_cast<uint16_t>(d.whole("noltrgb_version", 1, 0, 0xFFFF));
     c.noltrgb_max_brightness = static_cast<uint8_t>(d.whole("noltrgb_max_brightness", 255, 0, 255));
     if (const Json *fx = d.array("noltrgb_supported_effects")) {
@@ -497,6 +512,8 @@ Json to_state_json(const PersistentState &s)
     Json lighting = Json::object();
     Lighting l = s.lighting;
     each_lighting_field(l, [&](const char *name, auto &field) { lighting[name] = field; });
+    lighting["backlight_level"] = l.backlight_level;
+    lighting["backlight_effect"] = l.backlight_breathing ? 1 : 0;
     j["lighting"] = lighting;
     return j;
 }
@@ -516,9 +533,12 @@ void from_state_json(const Json &j, const KeyboardConfig &c, PersistentState &s)
     };
     words("keymap", s.keymap);
     words("encoders", s.encoders);
-    if (j.contains("layout_options"))
-        s.layout_options =
+    if (j.contains("layout_options")) {
+        const auto word =
             static_cast<uint32_t>(whole_number(j["layout_options"], "layout_options", 0, 0xFFFFFFFF));
+        if (c.kept_layout_options(word) == word) // a word wider than the keyboard keeps does not fit
+            s.layout_options = word;
+    }
     if (j.contains("macro_buffer")) {
         auto b = from_hex(j["macro_buffer"]);
         if (!b)
@@ -550,6 +570,15 @@ void from_state_json(const Json &j, const KeyboardConfig &c, PersistentState &s)
     if (j.contains("lighting")) {
         ScenarioObject lighting(j["lighting"], "lighting");
         read_lighting(lighting, s.lighting);
+        if (const Json *level = lighting.get("backlight_level"))
+            // A level above the keyboard's count is brought down to it, as QMK does at start.
+            s.lighting.backlight_level = static_cast<uint8_t>(std::min<int64_t>(
+                whole_number(*level, "lighting.backlight_level", 0, 255), c.backlight_levels));
+        else if (const Json *brightness = lighting.get("backlight_brightness")) // a brightness instead
+            s.lighting.backlight_level = c.backlight_level_of(
+                static_cast<uint8_t>(whole_number(*brightness, "lighting.backlight_brightness", 0, 255)));
+        s.lighting.backlight_breathing =
+            lighting.whole("backlight_effect", s.lighting.backlight_breathing ? 1 : 0, 0, 255) != 0;
     }
 }
 

@@ -27,15 +27,17 @@ constexpr std::array<const char *, ENTRY_TABLES> ENTRY_TABLE_NAME = {"tap_dance"
                                                                      "alt_repeat_key"};
 
 // Lighting values of the three systems; the firmware keeps a live copy and the
-// copy last saved to persistent memory.
+// copy last saved to persistent memory. The backlight is kept as QMK keeps it:
+// a level out of the keyboard's number of levels and a breathing flag, so what
+// the host writes comes back rounded down to a level.
 struct Lighting {
     uint8_t rgblight_brightness = 128;
     uint8_t rgblight_effect = 1;
     uint8_t rgblight_speed = 128;
     uint8_t rgblight_hue = 0;
     uint8_t rgblight_sat = 255;
-    uint8_t backlight_brightness = 128;
-    uint8_t backlight_effect = 0;
+    uint8_t backlight_level = 1; // 0 to KeyboardConfig::backlight_levels
+    bool backlight_breathing = false;
     uint16_t rgb_mode = 2;
     uint8_t rgb_speed = 128;
     uint8_t rgb_hue = 0;
@@ -50,7 +52,7 @@ struct Lighting {
 struct PersistentState {
     std::vector<uint16_t> keymap;   // layers x rows x cols keycodes, layer-major
     std::vector<uint16_t> encoders; // layers x encoders x 2 directions
-    uint32_t layout_options = 0;
+    uint32_t layout_options = 0;    // only the bytes the keyboard keeps (layout_options_size)
     Bytes macro_buffer;
     std::array<std::vector<Bytes>, ENTRY_TABLES> entries; // raw records per table
     std::map<uint16_t, uint32_t> settings;                // qsid -> value
@@ -94,6 +96,8 @@ struct KeyboardConfig {
 
     int macro_count = 16;
     int macro_buffer_size = 1024;
+    int layout_options_size = 4; // bytes of the layout-options word the keyboard keeps, 1 to 4
+    int backlight_levels = 3;    // QMK's backlight levels, 1 to 31
 
     bool locked = true;
     std::vector<std::pair<int, int>> unlock_keys;
@@ -122,6 +126,20 @@ struct KeyboardConfig {
 
     // The keycode of the bootloader key in this keyboard's keycode numbering.
     uint16_t boot_keycode() const { return nolt_protocol == 6 ? 0x7C00 : 0x5C00; }
+    // The layout-options word as the keyboard keeps it: the higher bytes dropped.
+    uint32_t kept_layout_options(uint32_t word) const
+    {
+        return layout_options_size >= 4 ? word : word & ((1u << (8 * layout_options_size)) - 1);
+    }
+    // QMK's conversions between the host's 0-255 brightness and a backlight level.
+    uint8_t backlight_level_of(uint8_t brightness) const
+    {
+        return static_cast<uint8_t>(brightness * backlight_levels / 255);
+    }
+    uint8_t backlight_brightness_of(uint8_t level) const
+    {
+        return static_cast<uint8_t>(level * 255 / backlight_levels);
+    }
 };
 
 class ScenarioObject;

@@ -1,11 +1,13 @@
 #include "core/sim/keyboard_firmware.h"
 
+#include "core/clock.h"
 #include "core/json_parse.h"
 #include "core/log.h"
 #include "core/protocol/constants.h"
 #include "core/protocol/wire.h"
 #include "core/sim/scenario_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,8 +22,13 @@ namespace nolt::sim
 namespace
 {
 
-// VIA's reboot into the bootloader; the program sends it without a named constant.
+// VIA commands and values QMK answers that the program does not name: the
+// reboot into the bootloader (sent without a name), the rest sent by other tools.
+constexpr uint8_t VIA_KEYMAP_RESET = 0x06;
 constexpr uint8_t VIA_JUMP_TO_BOOTLOADER = 0x0B;
+constexpr uint8_t VIA_MACRO_RESET = 0x10;
+constexpr uint8_t VIA_KEYMAP_SET_BUFFER = 0x13;
+constexpr uint8_t VIA_UPTIME = 0x01;
 constexpr size_t REPLY_LEN = 32;
 
 uint16_t be16(const Bytes &b, size_t at)
@@ -113,6 +120,7 @@ void KeyboardFirmware::power_cycle()
     script_frame_ = 0;
     script_polls_ = 0;
     disconnect_ = false;
+    powered_at_ms_ = clock::now_ms();
 }
 
 void KeyboardFirmware::set_matrix_script(std::vector<MatrixFrame> script)
@@ -159,9 +167,13 @@ Bytes KeyboardFirmware::handle_via(const Bytes &req)
         store_be(r, 1, static_cast<uint16_t>(config_.via_protocol), 2);
         return r;
     case CMD_VIA_GET_KEYBOARD_VALUE:
+        if (req[1] == VIA_UPTIME) {
+            // Milliseconds since power-up in 32 bits, wrapping as the firmware's timer does.
+            store_be(r, 2, static_cast<uint32_t>(clock::now_ms() - powered_at_ms_), 4);
+            return r;
+        }
         if (req[1] == VIA_LAYOUT_OPTIONS) {
-            for (int i = 0; i < 4; ++i)
-                r[2 + i] = static_cast<uint8_t>(mem_.layout_options >> (24 - 8 * i));
+            store_be(r, 2, mem_.layout_options, 4);
             return r;
         }
         if (req[1] == VIA_SWITCH_MATRIX_STATE) {
@@ -171,8 +183,8 @@ Bytes KeyboardFirmware::handle_via(const Bytes &req)
         return unhandled(req);
     case CMD_VIA_SET_KEYBOARD_VALUE:
         if (req[1] == VIA_LAYOUT_OPTIONS) {
-            mem_.layout_options = static_cast<uint32_t>(req[2]) << 24 | req[3] << 16 | req[4] << 8 |
-                                  static_cast<uint32_t>(req[5]);
+            // The keyboard keeps the low layout_options_size bytes of the word.
+            mem_.layout_options = config_.kept_layout_options(static_cast<uint32_t>(get_be(req, 2, 4)));
             persist();
             return r;
         }
@@ -194,17 +206,29 @@ Bytes KeyboardFirmware::handle_via(const Bytes &req)
         persist();
         return r;
     }
+    case VIA_KEYMAP_RESET:
+        // Back to the keymap the firmware was built with, encoders included.
+        if (mem_.keymap != config_.initial.keymap || mem_.encoders != config_.initial.encoders) {
+            mem_.keymap = config_.initial.keymap;
+            mem_.encoders = config_.initial.encoders;
+            persist();
+        }
+        return r;
     case CMD_VIA_LIGHTING_SET_VALUE:
         return handle_lighting_set(req);
     case CMD_VIA_LIGHTING_GET_VALUE:
         return handle_lighting_get(req);
     case CMD_VIA_LIGHTING_SAVE:
+        if (!declares("backlight") && !declares("rgblight") && !declares("noltrgb"))
+            return unhandled(req); // no lighting to save
         if (mem_.lighting != live_lighting_) {
             mem_.lighting = live_lighting_;
             persist();
         }
         return r;
     case VIA_JUMP_TO_BOOTLOADER:
+        if (config_.nolt_protocol < 0)
+            return unhandled(req); // QMK's VIA code has no jump: the keyboard stays on the bus
         if (!locked_) {
             ++bootloader_jumps_;
             disconnect_ = true;
@@ -233,6 +257,15 @@ Bytes KeyboardFirmware::handle_via(const Bytes &req)
             persist();
         return r;
     }
+    case VIA_MACRO_RESET:
+        if (locked_)
+            return r; // a macro rewrite like any other
+        if (std::any_of(mem_.macro_buffer.begin(), mem_.macro_buffer.end(),
+                        [](uint8_t b) { return b != 0; })) {
+            std::fill(mem_.macro_buffer.begin(), mem_.macro_buffer.end(), 0);
+            persist();
+        }
+        return r;
     case CMD_VIA_GET_LAYER_COUNT:
         r[1] = static_cast<uint8_t>(config_.layers);
         return r;
@@ -242,9 +275,40 @@ Bytes KeyboardFirmware::handle_via(const Bytes &req)
             return static_cast<uint8_t>(i % 2 == 0 ? code >> 8 : code);
         });
         return r;
+    case VIA_KEYMAP_SET_BUFFER:
+        set_keymap_bytes(be16(req, 1), std::min<size_t>(req[3], BUFFER_FETCH_CHUNK), req);
+        return r;
     default:
         return unhandled(req);
     }
+}
+
+void KeyboardFirmware::set_keymap_bytes(size_t offset, size_t len, const Bytes &req)
+{
+    const size_t size = mem_.keymap.size() * 2;
+    if (offset >= size)
+        return;
+    len = std::min(len, size - offset);
+    // Each key the bytes touch takes its new keycode whole, so a locked keyboard
+    // can keep the bootloader key out however the bytes are cut.
+    std::vector<uint16_t> keys(mem_.keymap.begin() + offset / 2,
+                               mem_.keymap.begin() + (offset + len + 1) / 2);
+    for (size_t i = 0; i < len; ++i) {
+        const size_t at = offset + i;
+        uint16_t &code = keys[at / 2 - offset / 2];
+        code = at % 2 == 0 ? static_cast<uint16_t>(req[4 + i] << 8 | (code & 0xFF))
+                           : static_cast<uint16_t>((code & 0xFF00) | req[4 + i]);
+    }
+    bool changed = false;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        uint16_t &old = mem_.keymap[offset / 2 + k];
+        if (keys[k] == old || (locked_ && keys[k] == config_.boot_keycode()))
+            continue;
+        old = keys[k];
+        changed = true;
+    }
+    if (changed)
+        persist();
 }
 
 void KeyboardFirmware::fill_matrix(Bytes &r)
@@ -276,7 +340,8 @@ Bytes KeyboardFirmware::handle_lighting_get(const Bytes &req)
     const Lighting &l = live_lighting_;
     const uint8_t id = req[1];
     if (declares("backlight") && (id == QMK_BACKLIGHT_BRIGHTNESS || id == QMK_BACKLIGHT_EFFECT)) {
-        r[2] = id == QMK_BACKLIGHT_BRIGHTNESS ? l.backlight_brightness : l.backlight_effect;
+        r[2] = id == QMK_BACKLIGHT_BRIGHTNESS ? config_.backlight_brightness_of(l.backlight_level)
+                                              : (l.backlight_breathing ? 1 : 0);
         return r;
     }
     if (declares("rgblight")) {
@@ -339,11 +404,11 @@ Bytes KeyboardFirmware::handle_lighting_set(const Bytes &req)
     Lighting &l = live_lighting_;
     const uint8_t id = req[1];
     if (declares("backlight") && id == QMK_BACKLIGHT_BRIGHTNESS) {
-        l.backlight_brightness = req[2];
+        l.backlight_level = config_.backlight_level_of(req[2]);
         return r;
     }
     if (declares("backlight") && id == QMK_BACKLIGHT_EFFECT) {
-        l.backlight_effect = req[2];
+        l.backlight_breathing = req[2] != 0;
         return r;
     }
     if (declares("rgblight")) {

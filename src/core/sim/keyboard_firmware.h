@@ -39,6 +39,8 @@ class KeyboardFirmware : public Firmware
     Bytes handle_lighting_get(const Bytes &req);
     Bytes handle_lighting_set(const Bytes &req);
     Bytes handle_dynamic(const Bytes &req);
+    // Writes keymap buffer bytes from byte 4 of the request, as the mirror of the buffer read.
+    void set_keymap_bytes(size_t offset, size_t len, const Bytes &req);
     void fill_matrix(Bytes &reply);
     bool refuses_entry(size_t table, const Bytes &record) const;
     bool declares(const char *system) const;
@@ -57,6 +59,7 @@ class KeyboardFirmware : public Firmware
     int script_polls_ = 0;
     int bootloader_jumps_ = 0;
     bool disconnect_ = false;
+    int64_t powered_at_ms_ = 0; // program clock at power-up, for the uptime value
 };
 
 } // namespace nolt::sim

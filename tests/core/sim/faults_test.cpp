@@ -151,7 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
             "dynamic entries before protocol 4", Json{{"nolt_protocol", 3}}, {0xFE, 0x0D, 0x02, 0, 1, 2}},
         Unhandled{
             "lighting the definition does not declare", Json{{"definition", no_lighting()}}, {0x07, 0x80, 5}},
-        Unhandled{"NoltRGB on a keyboard with QMK lighting", Json::object(), {0x08, 0x40}}),
+        Unhandled{"NoltRGB on a keyboard with QMK lighting", Json::object(), {0x08, 0x40}},
+        Unhandled{
+            "lighting save on a keyboard without lighting", Json{{"definition", no_lighting()}}, {0x09}},
+        Unhandled{"EEPROM reset", Json::object(), {0x0A}},
+        Unhandled{"jump to the bootloader on a VIA-only keyboard", Json{{"nolt_protocol", -1}}, {0x0B}}),
     [](const ::testing::TestParamInfo<Unhandled> &i) { return "case" + std::to_string(i.index); });
 
 // Positions and lengths outside the keyboard never reach its memory.

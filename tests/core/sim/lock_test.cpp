@@ -61,6 +61,11 @@ const std::vector<Guarded> &guarded_writes()
          [](SimKeyboard &kb) {
              return kb.send({0x0E, 0x00, 0x00, 1})[4] == 'q';
          }},
+        {"bootloader key through the keymap buffer",
+         {0x13, 0x00, 2, 2, 0x7C, 0x00},
+         [](SimKeyboard &kb) {
+             return keycode_at(kb, 0, 0, 1) == Bytes{0x7C, 0x00};
+         }},
         {"jump to the bootloader",
          {0x0B},
          [](SimKeyboard &kb) { return kb.firmware().bootloader_jumps() == 1; }},

@@ -15,7 +15,7 @@ struct ReplyCase {
 };
 
 // clang-format off
-#define LIGHTING_STATE R"("lighting_state": {"backlight_brightness": 65, "backlight_effect": 1, "rgblight_brightness": 81, "rgblight_effect": 82, "rgblight_speed": 83, "rgblight_hue": 84, "rgblight_sat": 85, "rgb_mode": 291, "rgb_speed": 97, "rgb_hue": 98, "rgb_sat": 99, "rgb_val": 100})"
+#define LIGHTING_STATE R"("lighting_state": {"backlight_brightness": 170, "backlight_effect": 1, "rgblight_brightness": 81, "rgblight_effect": 82, "rgblight_speed": 83, "rgblight_hue": 84, "rgblight_sat": 85, "rgb_mode": 291, "rgb_speed": 97, "rgb_hue": 98, "rgb_sat": 99, "rgb_val": 100})"
 // clang-format on
 
 void PrintTo(const ReplyCase &c, std::ostream *os)
@@ -99,7 +99,7 @@ const std::vector<ReplyCase> &reply_cases()
          {0xFE, 0x0D, 0x07, 0},
          0,
          {0, 0x50, 0, 0x4F, 0, 0x11, 0x08}},
-        {"backlight brightness at byte 2", "{" LIGHTING_STATE "}", {0x08, 0x09}, 2, {65}},
+        {"backlight brightness at byte 2", "{" LIGHTING_STATE "}", {0x08, 0x09}, 2, {170}},
         {"backlight effect at byte 2", "{" LIGHTING_STATE "}", {0x08, 0x0A}, 2, {1}},
         {"underglow brightness at byte 2", "{" LIGHTING_STATE "}", {0x08, 0x80}, 2, {81}},
         {"underglow effect at byte 2", "{" LIGHTING_STATE "}", {0x08, 0x81}, 2, {82}},

@@ -56,6 +56,12 @@ TEST(Scenario, BadMembersAreErrorsNamingPathValueAndRange)
          "devices[0].unlock_keys[0][1] is 256, out of range (0 to 255)"},
         {R"({"devices": [{"combo_entries": [[1, 2, 3, 4, 65536]]}]})",
          "devices[0].combo_entries[0][4] is 65536, out of range (0 to 65535)"},
+        {R"({"devices": [{"layout_options_size": 1, "layout_options": 256}]})",
+         "devices[0].layout_options is 256, out of range (0 to 255)"},
+        {R"({"devices": [{"layout_options_size": 5}]})",
+         "devices[0].layout_options_size is 5, out of range (1 to 4)"},
+        {R"({"devices": [{"backlight_levels": 0}]})",
+         "devices[0].backlight_levels is 0, out of range (1 to 31)"},
         {R"({"devices": [{"type": "bootloader", "version": 256}]})",
          "devices[0].version is 256, out of range (0 to 255)"},
         // Misspelt members, and members in the wrong place.

@@ -74,7 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{
             "setting in its width", {0xFE, 0x0B, 7, 0, 0x2C, 0x01}, {0xFE, 0x0A, 7, 0}, 0, {0, 0x2C, 0x01}},
         RoundTrip{"underglow colour", {0x07, 0x83, 12, 34}, {0x08, 0x83}, 2, {12, 34}},
-        RoundTrip{"backlight brightness", {0x07, 0x09, 99}, {0x08, 0x09}, 2, {99}}),
+        RoundTrip{"backlight brightness of a level", {0x07, 0x09, 170}, {0x08, 0x09}, 2, {170}},
+        RoundTrip{"keycodes into the keymap buffer at an offset",
+                  {0x13, 0, 106, 2, 0x12, 0x34},
+                  {0x04, 2, 1, 3},
+                  4,
+                  {0x12, 0x34}}),
     [](const ::testing::TestParamInfo<RoundTrip> &i) { return "case" + std::to_string(i.index); });
 
 TEST(State, SettingsResetRestoresFactoryValues)
@@ -144,6 +149,7 @@ TEST_F(StateFile, WritesSurviveIntoTheNextRun)
         first.send({0xFE, 0x0D, 0x02, 3, 9, 0, 0, 0, 0, 0, 0, 0, 150, 0});
         first.send({0xFE, 0x0B, 7, 0, 0xF4, 0x01});
         first.send({0x07, 0x81, 9});
+        first.send({0x07, 0x09, 200});
         first.send({0x09});
     }
     SimKeyboard second(overlay());
@@ -154,6 +160,17 @@ TEST_F(StateFile, WritesSurviveIntoTheNextRun)
     EXPECT_EQ(slice(second.send({0xFE, 0x0D, 0x01, 3}), 0, 11), (Bytes{0, 9, 0, 0, 0, 0, 0, 0, 0, 150, 0}));
     EXPECT_EQ(slice(second.send({0xFE, 0x0A, 7, 0}), 1, 2), (Bytes{0xF4, 0x01}));
     EXPECT_EQ(second.send({0x08, 0x81})[2], 9);
+    EXPECT_EQ(second.send({0x08, 0x09})[2], 170);
+}
+
+// The backlight is kept as a level; a file may also hold a brightness, and a
+// level above the keyboard's count comes down to it.
+TEST_F(StateFile, BacklightComesBackAsALevel)
+{
+    std::ofstream(path) << R"({"lighting": {"backlight_brightness": 200}})";
+    EXPECT_EQ(SimKeyboard(overlay()).send({0x08, 0x09})[2], 170);
+    std::ofstream(path) << R"({"lighting": {"backlight_level": 9}})";
+    EXPECT_EQ(SimKeyboard(overlay()).send({0x08, 0x09})[2], 255);
 }
 
 TEST_F(StateFile, AbsentFileStartsFromTheScenarioAndIsCreatedOnTheFirstChange)
