@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,8 +30,13 @@ AboutKeyboard::AboutKeyboard(const NoltKeyboard &device, QWidget *parent) : QDia
 
     text = new QPlainTextEdit();
     text->setReadOnly(true);
+    // The platform's fixed font where it has one, else any typewriter face.
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::TypeWriter);
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFont(QStringLiteral("monospace"));
+        font.setStyleHint(QFont::TypeWriter);
+    }
     text->setFont(font);
     text->setPlainText(lines.join(QLatin1Char('\n')));
     // Large enough to show the whole report without scrolling.
