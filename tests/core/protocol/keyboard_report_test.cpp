@@ -70,8 +70,9 @@ TEST(KeyboardReport, LinesForEachKindOfKeyboard)
     const Case cases[] = {
         {"current Nolt firmware",
          {},
-         {"VIA protocol: 9", "Nolt protocol: 6", "Nolt keyboard ID: 1122334455667788", "", "Macro entries: 16",
-          "Macro memory: 1024 bytes", "Macro delays: yes", "Complex (2-byte) macro keycodes: yes"}},
+         {"VIA protocol: 9", "Nolt protocol: 6", "Nolt keyboard ID: 1122334455667788", "",
+          "Macro entries: 16", "Macro memory: 1024 bytes", "Macro delays: yes",
+          "Complex (2-byte) macro keycodes: yes"}},
         {"Nolt protocol 3 with 16 macros",
          {false, 3, 0x1234, 16, 900},
          {"VIA protocol: 9", "Nolt protocol: 3", "Nolt keyboard ID: 00001234", "", "Macro entries: 16",

@@ -133,9 +133,9 @@ TEST_F(About, SellerPictureFitsTheBoxOrLeavesItsSpaceWhenMissing)
 {
     struct Case {
         const char *name;
-        QSize image; // empty: no file
+        QSize image;  // empty: no file
         bool garbage; // a file that is not an image
-        QSize shown; // empty: no picture
+        QSize shown;  // empty: no picture
     };
     const Case cases[] = {
         {"square", {400, 400}, false, {200, 200}},

@@ -83,7 +83,8 @@ TEST_F(Menus, SixMenusWithTheirEntriesShortcutsAndTranslations)
               (QStringList{"解锁 [Ctrl+U]", "锁定 [Ctrl+L]", "—", "重启进入刷写模式 [Ctrl+B]"}));
     EXPECT_EQ(entries(window->language_menu), (QStringList{"中文", "English"}));
     EXPECT_EQ(entries(window->theme_menu), QStringList{"System"} + Theme::names());
-    EXPECT_EQ(entries(window->about_menu), (QStringList{"关于 Lumo 60 Knob...", "关于 Nolt...", "关于 Lumo"}));
+    EXPECT_EQ(entries(window->about_menu),
+              (QStringList{"关于 Lumo 60 Knob...", "关于 Nolt...", "关于 Lumo"}));
 
     QStringList layouts;
     for (const NationalLayout &l : keymaps())
@@ -92,7 +93,8 @@ TEST_F(Menus, SixMenusWithTheirEntriesShortcutsAndTranslations)
     EXPECT_EQ(layouts.size(), 34);
 
     // The choice menus are exclusive groups of checkable entries.
-    for (const QActionGroup *g : {window->keyboard_layout_group, window->language_group, window->theme_group}) {
+    for (const QActionGroup *g :
+         {window->keyboard_layout_group, window->language_group, window->theme_group}) {
         EXPECT_TRUE(g->isExclusive());
         for (const QAction *a : g->actions())
             EXPECT_TRUE(a->isCheckable()) << a->text().toStdString();
@@ -109,7 +111,8 @@ TEST_F(Menus, EnglishTextsWhenEnglishIsStored)
               (QStringList{"File", "Keyboard layout", "Security", "Language", "Theme", "About"}));
     EXPECT_EQ(entries(window->security_menu),
               (QStringList{"Unlock [Ctrl+U]", "Lock [Ctrl+L]", "—", "Reboot to bootloader [Ctrl+B]"}));
-    EXPECT_EQ(entries(window->about_menu), (QStringList{"About Lumo 60 Knob...", "About Nolt...", "About Lumo"}));
+    EXPECT_EQ(entries(window->about_menu),
+              (QStringList{"About Lumo 60 Knob...", "About Nolt...", "About Lumo"}));
     EXPECT_EQ(checked(window->language_group), "English");
 }
 
@@ -170,7 +173,7 @@ TEST_F(Menus, StoredThemeIsCheckedAndAnUnknownOneChecksSystem)
         const char *checked;
     };
     const Case cases[] = {
-        {nullptr, "Dark"}, {"Light", "Light"}, {"Catppuccin Frappé", "Catppuccin Frappé"},
+        {nullptr, "Dark"},    {"Light", "Light"},      {"Catppuccin Frappé", "Catppuccin Frappé"},
         {"System", "System"}, {"Solarized", "System"}, {"", "System"},
     };
     for (const Case &c : cases) {
@@ -245,10 +248,10 @@ TEST_F(Menus, SecurityAndAboutKeyboardEntriesFollowTheSelectedDevice)
     struct Case {
         const char *name;
         std::vector<Json> devices;
-        int choose;      // chooser index, -1 to keep the first
-        bool via_stack;  // load the definition stack first
-        bool security;   // Security menu shown
-        bool reboot;     // its reboot entry shown and enabled
+        int choose;        // chooser index, -1 to keep the first
+        bool via_stack;    // load the definition stack first
+        bool security;     // Security menu shown
+        bool reboot;       // its reboot entry shown and enabled
         const char *about; // about-keyboard entry's text, nullptr when hidden
     };
     Json failing = sixty_knob();
@@ -257,8 +260,13 @@ TEST_F(Menus, SecurityAndAboutKeyboardEntriesFollowTheSelectedDevice)
         {"no device", {}, -1, false, false, false, nullptr},
         {"keyboard", {sixty_knob(), bootloader()}, -1, false, true, true, "关于 Lumo 60 Knob..."},
         {"bootloader", {sixty_knob(), bootloader()}, 1, false, false, false, nullptr},
-        {"VIA-only keyboard", {Json::parse(R"({"definition": "../defs/lumo65_glow.json", "vendor_id": 22081,
-            "product_id": 101, "product_string": "65 Glow", "nolt_protocol": -1})")}, -1, true, true, false,
+        {"VIA-only keyboard",
+         {Json::parse(R"({"definition": "../defs/lumo65_glow.json", "vendor_id": 22081,
+            "product_id": 101, "product_string": "65 Glow", "nolt_protocol": -1})")},
+         -1,
+         true,
+         true,
+         false,
          "关于 Lumo 65 Glow [VIA]..."},
         {"keyboard that fails to load", {failing}, -1, false, false, false, nullptr},
     };

@@ -30,11 +30,16 @@ namespace nolt::test
 // The 60% keyboard of the gallery, unlocked unless a test says otherwise.
 inline Json sixty_knob()
 {
-    return {{"type", "keyboard"},      {"definition", "../defs/lumo60_knob.json"},
-            {"vendor_id", 22081},      {"product_id", 96},
-            {"manufacturer_string", "Lumo"}, {"product_string", "60 Knob"},
-            {"uid", "0x60A1B2C3D4E5F601"},   {"layers", 4},
-            {"locked", false},         {"unlock_counter", 3}};
+    return {{"type", "keyboard"},
+            {"definition", "../defs/lumo60_knob.json"},
+            {"vendor_id", 22081},
+            {"product_id", 96},
+            {"manufacturer_string", "Lumo"},
+            {"product_string", "60 Knob"},
+            {"uid", "0x60A1B2C3D4E5F601"},
+            {"layers", 4},
+            {"locked", false},
+            {"unlock_counter", 3}};
 }
 
 inline Json bootloader()
@@ -72,11 +77,13 @@ class WindowFixture : public ::testing::Test
     {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        sim = sim::SimBackend::from_json({{"devices", Json(devices)}}, std::string(NOLT_FIXTURES) + "/scenarios");
+        sim = sim::SimBackend::from_json({{"devices", Json(devices)}},
+                                         std::string(NOLT_FIXTURES) + "/scenarios");
         hidproxy::set_backend(sim);
         if (before)
             before();
-        window = std::make_unique<MainWindow>(ApplicationContext(QCoreApplication::applicationDirPath()), false);
+        window =
+            std::make_unique<MainWindow>(ApplicationContext(QCoreApplication::applicationDirPath()), false);
         QCoreApplication::processEvents();
     }
 
@@ -93,8 +100,8 @@ class WindowFixture : public ::testing::Test
     bool firmware_locked(size_t device)
     {
         bool locked = false;
-        sim->with_firmware(device,
-                           [&](sim::Firmware &f) { locked = dynamic_cast<sim::KeyboardFirmware &>(f).locked(); });
+        sim->with_firmware(
+            device, [&](sim::Firmware &f) { locked = dynamic_cast<sim::KeyboardFirmware &>(f).locked(); });
         return locked;
     }
     int bootloader_jumps(size_t device)
