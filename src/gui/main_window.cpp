@@ -344,8 +344,8 @@ void MainWindow::rebuild()
     static const char *const order[] = {"Layout",       "Keymap",        "Firmware updater", "Macros",
                                         "Tap Dance",    "Combos",        "Key Overrides",    "Alt Repeat Key",
                                         "QMK Settings", "Matrix tester", "Lighting"};
-    update_menus();
     finish_unlock_in_progress();
+    update_menus();
     const auto device = editor_device();
     for (const char *label : order)
         for (const TabRow &row : editors)
