@@ -1,7 +1,9 @@
 // Entry point of every GUI test program: one application object on the
 // offscreen platform, with preferences and caches in a throwaway folder so
-// tests never read or change the user's own.
+// tests never read or change the user's own, and no showcase page loaded from
+// the network unless a test asks for it.
 #include "gui/application.h"
+#include "gui/custom_pages.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     nolt::Application app(argc, argv);
+    nolt::ShowcasePage::network_enabled = false;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

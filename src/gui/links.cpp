@@ -15,6 +15,7 @@ constexpr const char *DEFAULT_SHOP = "https://lumo-keys.example.com/shop";
 constexpr const char *DEFAULT_HOME = "https://lumo-keys.example.com/";
 constexpr const char *DEFAULT_SHOWCASE = "https://lumo-keys.example.com/showcase";
 constexpr const char *DEFAULT_DOWNLOAD = "https://lumo-keys.example.com/nolt/download";
+constexpr const char *DEFAULT_PRODUCT = "https://lumo-keys.example.com/nolt";
 
 QString read(const char *key, const char *fallback)
 {
@@ -62,6 +63,10 @@ QString showcase_url()
 QString download_url()
 {
     return read("download", DEFAULT_DOWNLOAD);
+}
+QString product_url()
+{
+    return read("product", DEFAULT_PRODUCT);
 }
 
 } // namespace nolt::links

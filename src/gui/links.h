@@ -1,6 +1,6 @@
 // The seller's web addresses and the product's download page. They are
 // preferences (QSettings "Nolt"/"Nolt", group "links", keys "shop", "home",
-// "showcase", "download") so a reseller can change them without rebuilding;
+// "showcase", "download", "product") so a reseller can change them without rebuilding;
 // the defaults live in links.cpp only.
 #pragma once
 
@@ -15,6 +15,8 @@ QString shop_url();
 QString home_url();
 QString showcase_url();
 QString download_url();
+// The product's own web page, linked from the about box.
+QString product_url();
 
 // Whether text can be used as a link target: an absolute http(s) address with a
 // host and nothing that would break out of an HTML attribute.

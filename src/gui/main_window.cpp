@@ -2,22 +2,28 @@
 
 #include "core/device/util.h"
 #include "core/format.h"
+#include "core/keymap/keymaps.h"
 #include "core/log.h"
 #include "core/protocol/keyboard_comm.h"
+#include "gui/about_keyboard.h"
 #include "gui/autorefresh.h"
 #include "gui/constants.h"
+#include "gui/custom_pages.h"
 #include "gui/editor/basic_editor.h"
 #include "gui/editor/keymap_editor.h"
 #include "gui/editor/layout_editor.h"
 #include "gui/editor/matrix_test.h"
 #include "gui/i18n.h"
 #include "gui/i18n_dict.h"
+#include "gui/keycode_display.h"
 #include "gui/links.h"
 #include "gui/themes.h"
 #include "gui/unlocker.h"
 #include "gui/widgets/editor_container.h"
 #include "gui/widgets/tabbed_keycodes.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -26,6 +32,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -34,6 +42,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <string>
 #include <utility>
 
 namespace nolt
@@ -97,10 +106,13 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
     layout_editor = create_editor<LayoutEditor>();
     keymap_editor = create_editor<KeymapEditor>(layout_editor);
     matrix_test = create_editor<MatrixTest>(layout_editor);
+    showcase_page = create_editor<ShowcasePage>(appctx.get_resource(QStringLiteral("lumo.png")),
+                                                links::home_url(), links::showcase_url());
     editors = {
         {"Keymap", keymap_editor},
         {"Layout", layout_editor},
         {"Matrix tester", matrix_test},
+        {"Buy Keyboard", showcase_page},
     };
     Unlocker::install(layout_editor, this);
 
@@ -122,6 +134,8 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
     tray_keycodes->hide();
     tabs->hide();
     setCentralWidget(central);
+
+    build_menus();
 
     autorefresh = new Autorefresh(false, this);
     connect(autorefresh, &Autorefresh::devices_updated, this, &MainWindow::on_devices_updated);
@@ -331,6 +345,7 @@ void MainWindow::rebuild()
                                         "Tap Dance",    "Combos",        "Key Overrides",    "Alt Repeat Key",
                                         "QMK Settings", "Matrix tester", "Lighting"};
     finish_unlock_in_progress();
+    update_menus();
     const auto device = editor_device();
     for (const char *label : order)
         for (const TabRow &row : editors)
@@ -430,6 +445,229 @@ void MainWindow::unlock_ui()
         combobox_devices->setEnabled(true);
         btn_refresh_devices->setEnabled(true);
     }
+}
+
+void MainWindow::build_menus()
+{
+    QMenuBar *bar = menuBar();
+
+    file_menu = bar->addMenu(nolt::tr("Menu", "File"));
+    exit_act = file_menu->addAction(nolt::tr("MenuFile", "Exit"));
+    exit_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    connect(exit_act, &QAction::triggered, this, &MainWindow::close);
+
+    // National layouts: the stored one is checked and its labels put in force
+    // at once; an unknown or missing name leaves "QWERTY" checked and the labels as they are.
+    keyboard_layout_menu = bar->addMenu(nolt::tr("Menu", "Keyboard layout"));
+    keyboard_layout_group = new QActionGroup(this);
+    keyboard_layout_group->setExclusive(true);
+    const QString stored_keymap = settings.value(QStringLiteral("keymap")).toString();
+    const auto &layouts = keymaps();
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        const QString name = QString::fromStdString(layouts[i].name);
+        QAction *act = keyboard_layout_menu->addAction(nolt::tr("KeyboardLayout", name));
+        act->setCheckable(true);
+        keyboard_layout_group->addAction(act);
+        const int index = int(i);
+        connect(act, &QAction::triggered, this, [this, index] { change_keyboard_layout(index); });
+        if (name == stored_keymap) {
+            change_keyboard_layout(index);
+            act->setChecked(true);
+        }
+    }
+    if (!keyboard_layout_group->checkedAction() && !keyboard_layout_group->actions().isEmpty())
+        keyboard_layout_group->actions().first()->setChecked(true);
+
+    security_menu = bar->addMenu(nolt::tr("Menu", "Security"));
+    security_unlock_act = security_menu->addAction(nolt::tr("MenuSecurity", "Unlock"));
+    security_unlock_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+U")));
+    connect(security_unlock_act, &QAction::triggered, this, &MainWindow::unlock_keyboard);
+    security_lock_act = security_menu->addAction(nolt::tr("MenuSecurity", "Lock"));
+    security_lock_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    connect(security_lock_act, &QAction::triggered, this, &MainWindow::lock_keyboard);
+    security_reboot_sep = security_menu->addSeparator();
+    security_reboot_act = security_menu->addAction(nolt::tr("MenuSecurity", "Reboot to bootloader"));
+    security_reboot_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
+    connect(security_reboot_act, &QAction::triggered, this, &MainWindow::reboot_to_bootloader);
+
+    language_menu = bar->addMenu(nolt::tr("Menu", "Language"));
+    language_group = new QActionGroup(this);
+    language_group->setExclusive(true);
+    const QString language = QString::fromStdString(get_language());
+    for (const auto &[label, code] :
+         {std::pair<const char *, const char *>{"中文", "zh"}, {"English", "en"}}) {
+        QAction *act = language_menu->addAction(QString::fromUtf8(label));
+        act->setCheckable(true);
+        act->setData(QString::fromLatin1(code));
+        act->setChecked(language == QLatin1String(code));
+        language_group->addAction(act);
+    }
+    connect(language_group, &QActionGroup::triggered, this, &MainWindow::on_language_changed);
+
+    theme_menu = bar->addMenu(nolt::tr("Menu", "Theme"));
+    theme_group = new QActionGroup(this);
+    theme_group->setExclusive(true);
+    const QString theme = get_theme();
+    for (const QString &name : QStringList{QStringLiteral("System")} + Theme::names()) {
+        QAction *act = theme_menu->addAction(nolt::tr("MenuTheme", name));
+        act->setCheckable(true);
+        act->setChecked(name == theme);
+        theme_group->addAction(act);
+        connect(act, &QAction::triggered, this, [this, name] { set_theme(name); });
+    }
+    if (!theme_group->checkedAction())
+        theme_group->actions().first()->setChecked(true);
+
+    about_menu = bar->addMenu(nolt::tr("Menu", "About"));
+    about_keyboard_act = about_menu->addAction(QString());
+    about_keyboard_act->setVisible(false);
+    connect(about_keyboard_act, &QAction::triggered, this, &MainWindow::about_keyboard);
+    about_nolt_act = about_menu->addAction(nolt::tr("MenuAbout", "About Nolt..."));
+    connect(about_nolt_act, &QAction::triggered, this, &MainWindow::about_nolt);
+    about_lumo_act = about_menu->addAction(nolt::tr("MenuAbout", "About Lumo"));
+    connect(about_lumo_act, &QAction::triggered, this, &MainWindow::about_lumo);
+
+    // Until a keyboard is selected.
+    security_menu->menuAction()->setVisible(false);
+}
+
+NoltKeyboard *MainWindow::current_keyboard() const
+{
+    const auto device = editor_device();
+    if (!device || !device->is_keyboard())
+        return nullptr;
+    auto *keyboard = static_cast<NoltKeyboard *>(device.get());
+    return keyboard->keyboard ? keyboard : nullptr;
+}
+
+void MainWindow::update_menus()
+{
+    NoltKeyboard *device = current_keyboard();
+    security_menu->menuAction()->setVisible(device != nullptr);
+    // Only a keyboard with the Nolt protocol has a bootloader to reboot into.
+    const bool can_reboot = device && device->keyboard->nolt_protocol >= 0;
+    security_reboot_sep->setVisible(can_reboot);
+    security_reboot_act->setVisible(can_reboot);
+    security_reboot_act->setEnabled(can_reboot);
+
+    about_keyboard_act->setVisible(false);
+    if (device) {
+        about_keyboard_act->setText(
+            QString::fromStdString(format(nolt::tr(CONTEXT, std::string("About {}...")), device->title())));
+        about_keyboard_act->setVisible(true);
+    }
+}
+
+void MainWindow::change_keyboard_layout(int index)
+{
+    const auto &layouts = keymaps();
+    if (index < 0 || size_t(index) >= layouts.size())
+        return;
+    settings.setValue(QStringLiteral("keymap"), QString::fromStdString(layouts[size_t(index)].name));
+    KeycodeDisplay::set_keymap_override(*layouts[size_t(index)].table);
+}
+
+void MainWindow::unlock_keyboard()
+{
+    if (NoltKeyboard *device = current_keyboard())
+        Unlocker::unlock(*device->keyboard);
+}
+
+void MainWindow::lock_keyboard()
+{
+    if (NoltKeyboard *device = current_keyboard())
+        device->keyboard->lock();
+}
+
+void MainWindow::reboot_to_bootloader()
+{
+    NoltKeyboard *device = current_keyboard();
+    if (!device || device->keyboard->nolt_protocol < 0)
+        return;
+    // Held while the dialog runs: a device list arriving meanwhile may replace the device.
+    const std::shared_ptr<Keyboard> keyboard = device->keyboard;
+    Unlocker::unlock(*keyboard);
+    keyboard->reset();
+}
+
+void MainWindow::on_language_changed(QAction *action)
+{
+    set_language(action->data().toString().toStdString());
+    show_message(nolt::tr("Menu", "Language"),
+                 nolt::tr(CONTEXT, "Language changed. Please restart the application to fully apply."));
+}
+
+QString MainWindow::get_theme()
+{
+    return settings.value(QStringLiteral("theme"), QStringLiteral("Dark")).toString();
+}
+
+void MainWindow::set_theme(const QString &name)
+{
+    Theme::set_theme(name);
+    settings.setValue(QStringLiteral("theme"), name);
+    show_message(QString(),
+                 nolt::tr(CONTEXT, "In order to fully apply the theme you should restart the application."));
+}
+
+void MainWindow::about_nolt()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    const QString runtime = QStringLiteral("C++%1, %2")
+                                .arg(__cplusplus / 100 % 100)
+                                .arg(QString::fromLatin1(__VERSION__).toHtmlEscaped());
+    const QString product = links::product_url();
+    const QString text =
+        QStringList{
+            (QStringLiteral("Nolt ") + version).toHtmlEscaped(),
+            runtime,
+            QStringLiteral("Qt ") + QStringLiteral(QT_VERSION_STR),
+            QStringLiteral("This program comes with ABSOLUTELY NO WARRANTY; it is distributed under the "
+                           "terms of the licence that accompanies it."),
+            QStringLiteral("<a href=\"%1\">%1</a>").arg(product),
+        }
+            .join(QStringLiteral("<br><br>"));
+    if (about_nolt_box)
+        about_nolt_box->close();
+    about_nolt_box =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("About Nolt"), text, QMessageBox::Ok, this);
+    about_nolt_box->setTextFormat(Qt::RichText);
+    about_nolt_box->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    about_nolt_box->setAttribute(Qt::WA_DeleteOnClose);
+    about_nolt_box->setModal(true);
+    about_nolt_box->show();
+}
+
+void MainWindow::about_keyboard()
+{
+    NoltKeyboard *device = current_keyboard();
+    if (!device)
+        return;
+    if (about_keyboard_dlg)
+        about_keyboard_dlg->close();
+    about_keyboard_dlg = new AboutKeyboard(*device, this);
+    about_keyboard_dlg->setAttribute(Qt::WA_DeleteOnClose);
+    about_keyboard_dlg->setModal(true);
+    about_keyboard_dlg->show();
+}
+
+void MainWindow::about_lumo()
+{
+    if (about_lumo_dlg)
+        about_lumo_dlg->close();
+    about_lumo_dlg = new AboutLumo(appctx.get_resource(QStringLiteral("lumo.png")), links::home_url(), this);
+    about_lumo_dlg->setAttribute(Qt::WA_DeleteOnClose);
+    about_lumo_dlg->show();
+}
+
+void MainWindow::show_message(const QString &title, const QString &text)
+{
+    // Not waited for, like the warnings: the window goes on with its events.
+    auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    message_box = box;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -14,8 +14,12 @@
 #include <memory>
 #include <vector>
 
+class QAction;
+class QActionGroup;
 class QComboBox;
 class QLabel;
+class QMenu;
+class QMessageBox;
 class QTabWidget;
 class QToolButton;
 class QWidget;
@@ -23,12 +27,15 @@ class QWidget;
 namespace nolt
 {
 
+class AboutKeyboard;
+class AboutLumo;
 class Autorefresh;
 class BasicEditor;
 class KeymapEditor;
 class LayoutEditor;
 class MatrixTest;
 class EditorContainer;
+class ShowcasePage;
 
 // Whether a window of `size` placed at `pos` lies wholly inside `desktop`.
 bool window_fits(const QRect &desktop, const QPoint &pos, const QSize &size);
@@ -65,6 +72,7 @@ class MainWindow : public QMainWindow
     LayoutEditor *layout_editor;
     KeymapEditor *keymap_editor;
     MatrixTest *matrix_test;
+    ShowcasePage *showcase_page;
     QTabWidget *tabs;
     QPointer<EditorContainer> current_tab;
     QWidget *tray_keycodes;
@@ -79,6 +87,36 @@ class MainWindow : public QMainWindow
     // none is selected). A device that failed gets no editor.
     QString load_error;
 
+    // The menu bar: its menus, the entries the window changes later or that
+    // tests trigger, and the exclusive groups of the choice menus.
+    QMenu *file_menu;
+    QMenu *keyboard_layout_menu;
+    QMenu *security_menu;
+    QMenu *language_menu;
+    QMenu *theme_menu;
+    QMenu *about_menu;
+    QAction *exit_act;
+    QAction *security_unlock_act;
+    QAction *security_lock_act;
+    QAction *security_reboot_sep;
+    QAction *security_reboot_act;
+    QAction *about_keyboard_act;
+    QAction *about_nolt_act;
+    QAction *about_lumo_act;
+    QActionGroup *keyboard_layout_group;
+    QActionGroup *language_group;
+    QActionGroup *theme_group;
+
+    // The information boxes while they are open.
+    QPointer<AboutKeyboard> about_keyboard_dlg;
+    QPointer<AboutLumo> about_lumo_dlg;
+    QPointer<QMessageBox> about_nolt_box;
+    // The last message a menu command showed (language, theme), while open.
+    QPointer<QMessageBox> message_box;
+
+    // The stored theme name, "Dark" when none is stored.
+    QString get_theme();
+
     // Shows a warning box with an empty title; tests replace it for every window.
     using WarningReporter = std::function<void(const QString &)>;
     static void set_warning_reporter(WarningReporter reporter);
@@ -91,6 +129,17 @@ class MainWindow : public QMainWindow
     void on_tab_changed(int index);
     void on_experience_virtual();
 
+    // Menu commands.
+    void change_keyboard_layout(int index);
+    void unlock_keyboard();
+    void lock_keyboard();
+    void reboot_to_bootloader();
+    void on_language_changed(QAction *action);
+    void set_theme(const QString &name);
+    void about_nolt();
+    void about_keyboard();
+    void about_lumo();
+
   protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -101,6 +150,13 @@ class MainWindow : public QMainWindow
     template <typename Editor, typename... Args> Editor *create_editor(Args &&...args);
     void restore_geometry();
     void build_no_device_page();
+    void build_menus();
+    // The loaded keyboard the menu commands act on, or none.
+    NoltKeyboard *current_keyboard() const;
+    // Security and about-keyboard entries for the device now selected.
+    void update_menus();
+    // A non-blocking message box, kept in message_box.
+    void show_message(const QString &title, const QString &text);
     void load_cached_via_stack();
     // The tabs, the no-device page or the reason a device failed, as the state asks.
     void show_device_pages();

@@ -17,10 +17,9 @@ struct Link {
 };
 
 const Link LINKS[] = {
-    {"links/shop", links::shop_url},
-    {"links/home", links::home_url},
-    {"links/showcase", links::showcase_url},
-    {"links/download", links::download_url},
+    {"links/shop", links::shop_url},         {"links/home", links::home_url},
+    {"links/showcase", links::showcase_url}, {"links/download", links::download_url},
+    {"links/product", links::product_url},
 };
 
 class LinksTest : public ::testing::Test

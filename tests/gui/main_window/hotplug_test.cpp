@@ -178,11 +178,13 @@ class WindowOnSim : public ::testing::Test
         EXPECT_EQ(window->combobox_devices->count(), 0);
         EXPECT_TRUE(window->tabs->isHidden());
         EXPECT_FALSE(window->no_device_page->isHidden());
-        EXPECT_EQ(window->tabs->count(), 0);
+        EXPECT_EQ(tab_labels(), SHOWCASE_ONLY);
     }
 
-    const QStringList KEYMAP_AND_LAYOUT{"Keymap", "Layout", "Matrix tester"};
-    const QStringList KEYMAP_ONLY{"Keymap", "Matrix tester"};
+    // The seller's tab applies to every device, so it is listed even when no editor is.
+    const QStringList SHOWCASE_ONLY{"Buy Keyboard"};
+    const QStringList KEYMAP_AND_LAYOUT{"Keymap", "Layout", "Matrix tester", "Buy Keyboard"};
+    const QStringList KEYMAP_ONLY{"Keymap", "Matrix tester", "Buy Keyboard"};
 
     std::shared_ptr<sim::SimBackend> sim;
     std::shared_ptr<HookedBackend> hooked;
@@ -274,7 +276,7 @@ TEST_F(WindowOnSim, KeyboardThenNothingThenBootloaderThenKeyboard)
     pass();
     EXPECT_EQ(current_path(), sim->desc(1).path);
     EXPECT_EQ(chooser(), QStringList{"Nolt Bootloader [5641:0043]"});
-    EXPECT_EQ(window->tabs->count(), 0); // no editor applies to a bootloader yet
+    EXPECT_EQ(tab_labels(), SHOWCASE_ONLY); // no editor applies to a bootloader yet
     EXPECT_FALSE(window->keymap_editor->valid());
 
     sim->unplug(1);
@@ -322,7 +324,7 @@ TEST_F(WindowOnSim, AKeyboardThatFailsToLoadGetsAWarningAndNoTabsAtStartAndLater
         EXPECT_EQ(window->combobox_devices->currentIndex(), 0);
         ASSERT_EQ(warnings.size(), 1);
         EXPECT_TRUE(warnings[0].contains(QString::fromStdString(c.reason))) << warnings[0].toStdString();
-        EXPECT_EQ(window->tabs->count(), 0);
+        EXPECT_EQ(tab_labels(), SHOWCASE_ONLY);
         EXPECT_TRUE(window->tabs->isHidden());
         EXPECT_FALSE(window->no_device_page->isHidden());
         EXPECT_FALSE(window->lbl_load_error->isHidden());
@@ -346,7 +348,7 @@ TEST_F(WindowOnSim, AKeyboardThatFailsToLoadGetsAWarningAndNoTabsAtStartAndLater
         EXPECT_TRUE(window->lbl_load_error->isHidden());
         choose(0);
         EXPECT_EQ(warnings.size(), 2);
-        EXPECT_EQ(window->tabs->count(), 0); // not the previous keyboard on a closed handle
+        EXPECT_EQ(tab_labels(), SHOWCASE_ONLY); // not the previous keyboard on a closed handle
         EXPECT_FALSE(window->keymap_editor->valid());
         EXPECT_FALSE(window->layout_editor->valid());
         EXPECT_FALSE(window->lbl_load_error->isHidden());
