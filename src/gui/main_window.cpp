@@ -545,7 +545,7 @@ void MainWindow::update_menus()
     NoltKeyboard *device = current_keyboard();
     security_menu->menuAction()->setVisible(device != nullptr);
     // Only a keyboard with the Nolt protocol has a bootloader to reboot into.
-    const bool can_reboot = device && device->keyboard->nolt_protocol >= 0;
+    const bool can_reboot = device && device->keyboard->can_reboot_to_bootloader();
     security_reboot_sep->setVisible(can_reboot);
     security_reboot_act->setVisible(can_reboot);
     security_reboot_act->setEnabled(can_reboot);
@@ -582,7 +582,7 @@ void MainWindow::lock_keyboard()
 void MainWindow::reboot_to_bootloader()
 {
     NoltKeyboard *device = current_keyboard();
-    if (!device || device->keyboard->nolt_protocol < 0)
+    if (!device || !device->keyboard->can_reboot_to_bootloader())
         return;
     // Held while the dialog runs: a device list arriving meanwhile may replace the device.
     const std::shared_ptr<Keyboard> keyboard = device->keyboard;
