@@ -94,6 +94,9 @@ Json keyboard_json(const Keyboard &kb)
         encoder_keymap.push_back(std::move(layer));
     }
     o["encoder_keymap"] = std::move(encoder_keymap);
+    o["macro_count"] = kb.macro_count;
+    o["macro_memory"] = kb.macro_memory;
+    o["macros"] = kb.save_macro();
     o["exchanges"] = kb.exchange_count;
     return o;
 }
@@ -111,7 +114,10 @@ class DumpCommand : public Command
                "      layout_options, keys (row, col, layout_index, layout_option and geometry),\n"
                "      encoders (encoder_idx, encoder_dir and geometry), keymap (layer -> row ->\n"
                "      column: keycode or null), encoder_keymap (layer -> encoder -> [dir 0, dir 1]\n"
-               "      or null) and exchanges (messages the load exchanged).";
+               "      or null), macro_count, macro_memory (the macro buffer's size in bytes),\n"
+               "      macros (per macro, its actions in saved form: [\"text\", text],\n"
+               "      [\"tap\" | \"down\" | \"up\", keycode...], [\"delay\", ms]) and exchanges\n"
+               "      (messages the load exchanged).";
     }
 
     int run(const std::vector<std::string> &args) override

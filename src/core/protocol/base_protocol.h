@@ -32,10 +32,7 @@ class BaseProtocol
 
     int64_t nolt_protocol = -1; // -1 when not read; a 32-bit value on the wire
     UsbSend usb_send = default_usb_send;
-    HidDevice *dev = nullptr; // owned by the device object, not by the keyboard
-    int macro_count = 0;
-    int macro_memory = 0;
-    Bytes macro;
+    HidDevice *dev = nullptr;    // owned by the device object, not by the keyboard
     uint64_t exchange_count = 0; // messages exchanged through send()
 
     // Entries 0 to count - 1 of one dynamic-entry table; a non-zero status

@@ -5,6 +5,7 @@
 #include "core/json_parse.h"
 #include "core/log.h"
 #include "core/protocol/constants.h"
+#include "core/protocol/dummy_keyboard.h"
 #include "core/protocol/wire.h"
 
 #include <lzma.h>
@@ -164,8 +165,35 @@ void Keyboard::reload(const Json *sideload_json)
     encoder_layout.clear();
     reload_layout(sideload_json);
     reload_layers();
+    reload_macros_early();
+    reload_persistent_rgb();
+    reload_rgb();
     recreate_keyboard_keycodes(keycode_info());
     reload_keymap();
+    reload_macros_late();
+}
+
+void Keyboard::lighting_from_definition()
+{
+    std::string lighting;
+    if (auto it = definition.find("lighting"); it != definition.end() && it->is_string())
+        lighting = it->get<std::string>();
+    lighting_qmk_rgblight = lighting == "qmk_rgblight" || lighting == "qmk_backlight_rgblight";
+    lighting_qmk_backlight = lighting == "qmk_backlight" || lighting == "qmk_backlight_rgblight";
+    lighting_noltrgb = lighting == "noltrgb";
+}
+
+void Keyboard::reload_persistent_rgb()
+{
+    lighting_from_definition();
+}
+
+void Keyboard::reload_rgb() {}
+
+void Keyboard::unlock_for_macro_write()
+{
+    if (unlock_hook)
+        unlock_hook(*this);
 }
 
 KeycodeKeyboardInfo Keyboard::keycode_info() const
@@ -431,6 +459,13 @@ void install_protocol()
         kb->reload(override_json);
         return kb;
     });
+    set_dummy_keyboard_loader(
+        [](NoltKeyboard &device, const Json *override_json) -> std::shared_ptr<Keyboard> {
+            auto kb = std::make_shared<DummyKeyboard>();
+            device.keyboard = kb;
+            kb->reload(override_json);
+            return kb;
+        });
 }
 
 } // namespace nolt

@@ -74,7 +74,12 @@ TEST_F(SimLoad, KeymapOfFourLayersFiveByFifteenTakes22Exchanges)
     const size_t blocks = requests({CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_DEFINITION});
     const size_t encoders = requests({CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_ENCODER});
     EXPECT_EQ(encoders, 4u * kb.encoderpos.size());
-    EXPECT_EQ(sim->exchanges().size(), 3 + blocks + 1 + 22 + encoders + 1);
+    // An empty macro buffer of 16 macros is read in one message: its first 28
+    // bytes already end every macro.
+    EXPECT_EQ(requests({CMD_VIA_MACRO_GET_COUNT}), 1u);
+    EXPECT_EQ(requests({CMD_VIA_MACRO_GET_BUFFER_SIZE}), 1u);
+    EXPECT_EQ(requests({CMD_VIA_MACRO_GET_BUFFER}), 1u);
+    EXPECT_EQ(sim->exchanges().size(), 3 + blocks + 1 + 22 + encoders + 1 + 3);
     EXPECT_EQ(kb.exchange_count, sim->exchanges().size());
     EXPECT_TRUE(sleeps.empty());
 }

@@ -61,7 +61,7 @@ TEST(MainWindow, StartsOnTheNoDevicePage)
     EXPECT_EQ(w.combobox_devices->count(), 0);
     EXPECT_TRUE(w.tray_keycodes->isHidden());
     EXPECT_EQ(w.btn_experience_virtual->text(), QString::fromUtf8("体验虚拟键盘"));
-    EXPECT_TRUE(w.btn_experience_virtual->isHidden()); // no offline keyboard to open yet
+    EXPECT_FALSE(w.btn_experience_virtual->isHidden()); // the built-in virtual keyboard is offered
     EXPECT_TRUE(w.lbl_no_devices->text().contains("<a href=\""));
 }
 

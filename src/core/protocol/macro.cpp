@@ -1,0 +1,554 @@
+#include "core/protocol/macro.h"
+
+#include "core/device/util.h"
+#include "core/format.h"
+#include "core/keycodes/keycode.h"
+#include "core/log.h"
+#include "core/protocol/constants.h"
+#include "core/protocol/wire.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace nolt
+{
+namespace
+{
+
+// Two-byte keycodes whose low byte is 0 are sent as 0xFF00 | high byte, so that
+// no record holds a 0x00; values above 0xFF00 read back the other way round.
+uint32_t zero_low_byte_encode(uint32_t value)
+{
+    return (value & 0xFF) == 0 ? 0xFF00 | (value >> 8) : value;
+}
+
+uint32_t zero_low_byte_decode(uint32_t value)
+{
+    return value > 0xFF00 ? (value & 0xFF) << 8 : value;
+}
+
+// The character whose code is `byte`, as UTF-8: the buffer's text bytes read
+// back one character per byte.
+void append_code_point(std::string &out, uint8_t byte)
+{
+    if (byte < 0x80) {
+        out.push_back(static_cast<char>(byte));
+    } else {
+        out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+        out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    }
+}
+
+// What decoding collects before it becomes actions.
+struct Item {
+    enum Kind { Text, Keys, Delay } kind;
+    std::string text;
+    uint8_t code = 0; // SS_TAP_CODE, SS_DOWN_CODE or SS_UP_CODE
+    std::vector<uint32_t> keys;
+    int64_t delay = 0;
+};
+
+void add_text(std::vector<Item> &items, uint8_t byte)
+{
+    if (items.empty() || items.back().kind != Item::Text)
+        items.push_back({Item::Text, {}, 0, {}, 0});
+    append_code_point(items.back().text, byte);
+}
+
+void add_key(std::vector<Item> &items, uint8_t code, uint32_t keycode)
+{
+    if (items.empty() || items.back().kind != Item::Keys || items.back().code != code)
+        items.push_back({Item::Keys, {}, code, {}, 0});
+    items.back().keys.push_back(keycode);
+}
+
+MacroActions to_actions(const std::vector<Item> &items)
+{
+    MacroActions out;
+    for (const Item &item : items) {
+        switch (item.kind) {
+        case Item::Text:
+            out.push_back(std::make_shared<ActionText>(item.text));
+            break;
+        case Item::Delay:
+            out.push_back(std::make_shared<ActionDelay>(item.delay));
+            break;
+        case Item::Keys: {
+            std::vector<std::string> names;
+            for (uint32_t k : item.keys)
+                names.push_back(Keycode::serialize(k));
+            if (item.code == SS_TAP_CODE)
+                out.push_back(std::make_shared<ActionTap>(names));
+            else if (item.code == SS_DOWN_CODE)
+                out.push_back(std::make_shared<ActionDown>(names));
+            else
+                out.push_back(std::make_shared<ActionUp>(names));
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+// The buffer cut at every 0x00, padded with empty pieces and cut to `count`.
+std::vector<Bytes> split_macros(const Bytes &data, int count)
+{
+    std::vector<Bytes> pieces(1);
+    for (uint8_t b : data) {
+        if (b == 0)
+            pieces.emplace_back();
+        else
+            pieces.back().push_back(b);
+    }
+    const size_t n = static_cast<size_t>(std::max(count, 0));
+    pieces.resize(std::max(pieces.size(), n));
+    pieces.resize(n);
+    return pieces;
+}
+
+std::string quoted(const std::string &s)
+{
+    return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+} // namespace
+
+// --- refusals ---
+
+MacroActionRefused::MacroActionRefused(std::string r, std::string t, int a, int m)
+    : std::runtime_error(text(r, t, a, m)), reason(std::move(r)), tag(std::move(t)), action(a), macro(m)
+{
+}
+
+std::string MacroActionRefused::text(const std::string &reason, const std::string &tag, int action, int macro)
+{
+    if (macro >= 0 && action >= 0)
+        return format("macro M{}, action {} ({}): {}", macro, action, tag, reason);
+    if (action >= 0)
+        return format("action {} ({}): {}", action, tag, reason);
+    return format("{} action: {}", tag, reason);
+}
+
+// --- actions ---
+
+Bytes BasicAction::serialize(int64_t) const
+{
+    throw std::runtime_error(format("{} cannot be written into a macro", repr()));
+}
+
+Json BasicAction::save() const
+{
+    return Json::array({tag()});
+}
+
+void BasicAction::check_tag(const Json &form) const
+{
+    std::string found = "none";
+    if (form.is_array() && !form.empty())
+        found = form[0].is_string() ? form[0].get<std::string>() : form[0].dump();
+    if (!form.is_array() || form.empty() || !form[0].is_string() || found != tag())
+        throw std::runtime_error(
+            format("cannot restore {}: expected tag={} got tag={}", repr(), tag(), found));
+}
+
+void BasicAction::restore(const Json &form)
+{
+    check_tag(form);
+}
+
+Bytes ActionText::serialize(int64_t) const
+{
+    if (text.find('\0') != std::string::npos)
+        throw MacroActionRefused("the text holds the character with code 0, which would end the macro",
+                                 tag());
+    return to_bytes(text);
+}
+
+Json ActionText::save() const
+{
+    return Json::array({tag(), text});
+}
+
+void ActionText::restore(const Json &form)
+{
+    check_tag(form);
+    if (form.size() < 2 || !form[1].is_string())
+        throw std::runtime_error(format("cannot restore {}: element 1 must be a text, got {}", repr(),
+                                        form.size() < 2 ? std::string("nothing") : form[1].dump()));
+    text = form[1].get<std::string>();
+}
+
+bool ActionText::equals(const BasicAction &other) const
+{
+    auto *o = dynamic_cast<const ActionText *>(&other);
+    return o && tag() == o->tag() && text == o->text;
+}
+
+std::string ActionText::repr() const
+{
+    return format("ActionText({})", quoted(text));
+}
+
+uint8_t ActionSequence::serialize_prefix(uint32_t) const
+{
+    throw std::runtime_error("ActionSequence.serialize_prefix is not implemented");
+}
+
+uint8_t ActionDown::serialize_prefix(uint32_t keycode) const
+{
+    return keycode >= 256 ? NOLT_MACRO_EXT_DOWN : SS_DOWN_CODE;
+}
+
+uint8_t ActionUp::serialize_prefix(uint32_t keycode) const
+{
+    return keycode >= 256 ? NOLT_MACRO_EXT_UP : SS_UP_CODE;
+}
+
+uint8_t ActionTap::serialize_prefix(uint32_t keycode) const
+{
+    return keycode >= 256 ? NOLT_MACRO_EXT_TAP : SS_TAP_CODE;
+}
+
+Bytes ActionSequence::serialize(int64_t protocol) const
+{
+    Bytes out;
+    for (const std::string &name : sequence) {
+        const KeycodeValue value = Keycode::deserialize(name);
+        // 0 would end the macro; above 0xFF00 the value reads back as another
+        // keycode (the zero-low-byte rule), above 0xFFFF it does not fit.
+        if (value == 0)
+            throw MacroActionRefused(format("{} is not a key a macro can press", name), tag());
+        if (value > 0xFF00)
+            throw MacroActionRefused(
+                format("the keycode {} (0x{:X}) cannot be written into a macro", name, value), tag());
+        if (protocol >= NOLT_PROTOCOL_ADVANCED_MACROS)
+            out.push_back(SS_QMK_PREFIX);
+        out.push_back(serialize_prefix(value));
+        if (value < 256)
+            out.push_back(static_cast<uint8_t>(value));
+        else
+            put_le16(out, zero_low_byte_encode(value));
+    }
+    return out;
+}
+
+Json ActionSequence::save() const
+{
+    Json out = Json::array({tag()});
+    for (const std::string &name : sequence)
+        out.push_back(name);
+    return out;
+}
+
+void ActionSequence::restore(const Json &form)
+{
+    check_tag(form);
+    for (size_t i = 1; i < form.size(); ++i)
+        if (!form[i].is_string())
+            throw std::runtime_error(format("cannot restore {}: element {} must be a keycode name, got {}",
+                                            repr(), i, form[i].dump()));
+    for (size_t i = 1; i < form.size(); ++i)
+        sequence.push_back(form[i].get<std::string>());
+}
+
+bool ActionSequence::equals(const BasicAction &other) const
+{
+    auto *o = dynamic_cast<const ActionSequence *>(&other);
+    return o && tag() == o->tag() && sequence == o->sequence;
+}
+
+std::string ActionSequence::repr() const
+{
+    std::string name = tag() == "down"  ? "ActionDown"
+                       : tag() == "up"  ? "ActionUp"
+                       : tag() == "tap" ? "ActionTap"
+                                        : "ActionSequence";
+    return format("{}({})", name, Json(sequence).dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+Bytes ActionDelay::serialize(int64_t protocol) const
+{
+    if (protocol < NOLT_PROTOCOL_ADVANCED_MACROS)
+        throw std::runtime_error("ActionDelay can only be used with nolt_protocol>=2");
+    if (delay < 0)
+        throw MacroActionRefused(format("a delay of {} ms is negative", delay), tag());
+    if (delay > MACRO_MAX_DELAY_MS)
+        throw MacroActionRefused(
+            format("a delay of {} ms is longer than the {} ms a macro can wait", delay, MACRO_MAX_DELAY_MS),
+            tag());
+    return {SS_QMK_PREFIX, SS_DELAY_CODE, static_cast<uint8_t>(delay % 255 + 1),
+            static_cast<uint8_t>(delay / 255 + 1)};
+}
+
+Json ActionDelay::save() const
+{
+    return Json::array({tag(), delay});
+}
+
+void ActionDelay::restore(const Json &form)
+{
+    check_tag(form);
+    if (form.size() < 2 || !form[1].is_number_integer() ||
+        (form[1].is_number_unsigned() &&
+         form[1].get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max())))
+        throw std::runtime_error(
+            format("cannot restore {}: element 1 must be a whole number of milliseconds, got {}", repr(),
+                   form.size() < 2 ? std::string("nothing") : form[1].dump()));
+    delay = form[1].get<int64_t>();
+}
+
+bool ActionDelay::equals(const BasicAction &other) const
+{
+    auto *o = dynamic_cast<const ActionDelay *>(&other);
+    return o && delay == o->delay;
+}
+
+std::string ActionDelay::repr() const
+{
+    return format("ActionDelay({})", delay);
+}
+
+ActionPtr tag_to_action(const std::string &tag)
+{
+    if (tag == "down")
+        return std::make_shared<ActionDown>();
+    if (tag == "up")
+        return std::make_shared<ActionUp>();
+    if (tag == "tap")
+        return std::make_shared<ActionTap>();
+    if (tag == "text")
+        return std::make_shared<ActionText>();
+    if (tag == "delay")
+        return std::make_shared<ActionDelay>();
+    return nullptr;
+}
+
+bool macro_actions_equal(const MacroActions &a, const MacroActions &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!a[i] || !b[i] || !a[i]->equals(*b[i]))
+            return false;
+    return true;
+}
+
+Json save_macro_actions(const MacroActions &actions)
+{
+    Json out = Json::array();
+    for (const ActionPtr &a : actions)
+        out.push_back(a->save());
+    return out;
+}
+
+// --- the macro buffer ---
+
+void ProtocolMacro::reload_macros_early()
+{
+    const Bytes count = send({CMD_VIA_MACRO_GET_COUNT});
+    macro_count = count.size() > 1 ? count[1] : 0;
+    const Bytes size = send({CMD_VIA_MACRO_GET_BUFFER_SIZE});
+    macro_memory = static_cast<int>(get_be(size, 1, 2));
+}
+
+void ProtocolMacro::reload_macros_late()
+{
+    macro.clear();
+    if (macro_memory <= 0)
+        return;
+    const size_t memory = static_cast<size_t>(macro_memory);
+    Bytes data;
+    data.reserve(memory);
+    size_t zeros = 0;
+    for (size_t offset = 0; offset < memory; offset += BUFFER_FETCH_CHUNK) {
+        const size_t len = std::min(BUFFER_FETCH_CHUNK, memory - offset);
+        Bytes req{CMD_VIA_MACRO_GET_BUFFER};
+        put_be16(req, static_cast<uint32_t>(offset));
+        req.push_back(static_cast<uint8_t>(len));
+        const Bytes reply = send(req);
+        // A short reply reads as zeros past its end.
+        for (size_t i = 0; i < len; ++i) {
+            const uint8_t b = 4 + i < reply.size() ? reply[4 + i] : 0;
+            zeros += b == 0;
+            data.push_back(b);
+        }
+        // Every macro has been seen ended: the rest of the buffer is unused.
+        if (zeros > static_cast<size_t>(std::max(macro_count, 0)))
+            break;
+    }
+    Bytes joined;
+    for (const Bytes &piece : split_macros(data, macro_count)) {
+        joined.insert(joined.end(), piece.begin(), piece.end());
+        joined.push_back(0);
+    }
+    macro = std::move(joined);
+}
+
+void ProtocolMacro::reload_macros()
+{
+    reload_macros_early();
+    reload_macros_late();
+}
+
+void ProtocolMacro::set_macro(const Bytes &data)
+{
+    if (data.size() > static_cast<size_t>(std::max(macro_memory, 0)))
+        throw std::runtime_error(format("the macro is too big: got {} max {}", data.size(), macro_memory));
+    if (!data.empty())
+        unlock_for_macro_write();
+    size_t offset = 0;
+    for (const Bytes &piece : chunks(data, BUFFER_FETCH_CHUNK)) {
+        Bytes req{CMD_VIA_MACRO_SET_BUFFER};
+        put_be16(req, static_cast<uint32_t>(offset));
+        req.push_back(static_cast<uint8_t>(piece.size()));
+        req.insert(req.end(), piece.begin(), piece.end());
+        send(req);
+        offset += piece.size();
+    }
+    // Only now: a write that failed part way leaves the image as it was.
+    macro = data;
+}
+
+Json ProtocolMacro::save_macro() const
+{
+    Json out = Json::array();
+    for (const MacroActions &m : macros_deserialize(macro))
+        out.push_back(save_macro_actions(m));
+    return out;
+}
+
+void ProtocolMacro::restore_macros(const Json &value)
+{
+    if (!value.is_array())
+        return;
+    std::vector<MacroActions> macros;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const Json &m = value[i];
+        if (!m.is_array())
+            throw std::runtime_error(format("macro M{} is not a list of actions: {}", i, m.dump()));
+        MacroActions actions;
+        for (const Json &form : m) {
+            if (!form.is_array() || form.empty() || !form[0].is_string())
+                continue;
+            ActionPtr action = tag_to_action(form[0].get<std::string>());
+            if (!action)
+                continue;
+            action->restore(form);
+            actions.push_back(std::move(action));
+        }
+        macros.push_back(std::move(actions));
+    }
+    macros.resize(static_cast<size_t>(std::max(macro_count, 0)));
+    Bytes data = macros_serialize(macros);
+    const size_t memory = static_cast<size_t>(std::max(macro_memory, 0));
+    if (data.size() > memory) {
+        log::warning(format("restoring macros: {} of their {} bytes do not fit the keyboard's {}-byte buffer "
+                            "and are left out",
+                            data.size() - memory, data.size(), memory));
+        data.resize(memory);
+    }
+    if (data != macro)
+        set_macro(data);
+}
+
+Bytes ProtocolMacro::macro_serialize(const MacroActions &actions, int macro_index) const
+{
+    Bytes out;
+    for (size_t i = 0; i < actions.size(); ++i) {
+        try {
+            const Bytes part = actions[i]->serialize(nolt_protocol);
+            out.insert(out.end(), part.begin(), part.end());
+        } catch (const MacroActionRefused &e) {
+            throw MacroActionRefused(e.reason, e.tag, static_cast<int>(i) + 1, macro_index);
+        }
+    }
+    return out;
+}
+
+MacroActions ProtocolMacro::macro_deserialize(const Bytes &data) const
+{
+    return nolt_protocol >= NOLT_PROTOCOL_ADVANCED_MACROS ? macro_deserialize_v2(data)
+                                                          : macro_deserialize_v1(data);
+}
+
+MacroActions ProtocolMacro::macro_deserialize_v1(const Bytes &data) const
+{
+    std::vector<Item> items;
+    size_t at = 0;
+    while (at < data.size()) {
+        const uint8_t b = data[at];
+        if (b == SS_TAP_CODE || b == SS_DOWN_CODE || b == SS_UP_CODE) {
+            if (data.size() - at < 2)
+                break;
+            add_key(items, b, data[at + 1]);
+            at += 2;
+        } else {
+            add_text(items, b);
+            at += 1;
+        }
+    }
+    return to_actions(items);
+}
+
+MacroActions ProtocolMacro::macro_deserialize_v2(const Bytes &data) const
+{
+    std::vector<Item> items;
+    size_t at = 0;
+    while (at < data.size()) {
+        const size_t left = data.size() - at;
+        if (data[at] != SS_QMK_PREFIX) {
+            add_text(items, data[at]);
+            at += 1;
+            continue;
+        }
+        if (left < 2)
+            break;
+        const uint8_t code = data[at + 1];
+        if (code == SS_TAP_CODE || code == SS_DOWN_CODE || code == SS_UP_CODE) {
+            if (left < 3)
+                break;
+            add_key(items, code, data[at + 2]);
+            at += 3;
+        } else if (code == NOLT_MACRO_EXT_TAP || code == NOLT_MACRO_EXT_DOWN || code == NOLT_MACRO_EXT_UP) {
+            if (left < 4)
+                break;
+            const uint32_t value = data[at + 2] | static_cast<uint32_t>(data[at + 3]) << 8;
+            add_key(items, static_cast<uint8_t>(code - 4), zero_low_byte_decode(value));
+            at += 4;
+        } else if (code == SS_DELAY_CODE) {
+            if (left < 4)
+                break;
+            Item delay{Item::Delay, {}, 0, {}, 0};
+            delay.delay = (int64_t(data[at + 2]) - 1) + (int64_t(data[at + 3]) - 1) * 255;
+            items.push_back(std::move(delay));
+            at += 4;
+        } else {
+            at += 2;
+        }
+    }
+    return to_actions(items);
+}
+
+Bytes ProtocolMacro::macros_serialize(const std::vector<MacroActions> &macros) const
+{
+    if (macros.size() != static_cast<size_t>(std::max(macro_count, 0)))
+        throw std::runtime_error(
+            format("expected array with {} macros, got {} macros", macro_count, macros.size()));
+    Bytes out;
+    for (size_t i = 0; i < macros.size(); ++i) {
+        const Bytes one = macro_serialize(macros[i], static_cast<int>(i));
+        out.insert(out.end(), one.begin(), one.end());
+        out.push_back(0);
+    }
+    return out;
+}
+
+std::vector<MacroActions> ProtocolMacro::macros_deserialize(const Bytes &data) const
+{
+    std::vector<MacroActions> out;
+    for (const Bytes &piece : split_macros(data, macro_count))
+        out.push_back(macro_deserialize(piece));
+    return out;
+}
+
+} // namespace nolt

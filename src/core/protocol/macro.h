@@ -1,0 +1,192 @@
+// Macros: the actions a macro is made of, their saved (list) form, their
+// encoding into the keyboard's macro buffer in both encoding generations, and
+// ProtocolMacro, the part of Keyboard that reads and writes that buffer.
+#pragma once
+
+#include "core/protocol/base_protocol.h"
+#include "core/types.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace nolt
+{
+
+// Record codes of the macro buffer.
+constexpr uint8_t SS_QMK_PREFIX = 1; // opens every record from generation 2 on
+constexpr uint8_t SS_TAP_CODE = 1;
+constexpr uint8_t SS_DOWN_CODE = 2;
+constexpr uint8_t SS_UP_CODE = 3;
+constexpr uint8_t SS_DELAY_CODE = 4;
+constexpr uint8_t NOLT_MACRO_EXT_TAP = 5; // two-byte keycodes
+constexpr uint8_t NOLT_MACRO_EXT_DOWN = 6;
+constexpr uint8_t NOLT_MACRO_EXT_UP = 7;
+
+// The two delay bytes each run from 1 to 255: 254 * 255 + 254 ms at most.
+constexpr int64_t MACRO_MAX_DELAY_MS = 65024;
+
+// An action that cannot be put into the buffer without corrupting it (a byte 0
+// inside a macro ends it early and shifts every later macro). The text names
+// the macro (when known) and the action, so the editor can point at it.
+class MacroActionRefused : public std::runtime_error
+{
+  public:
+    MacroActionRefused(std::string reason, std::string tag, int action = -1, int macro = -1);
+    const std::string reason, tag;
+    const int action; // 1-based position in its macro; -1 when unknown
+    const int macro;  // macro index; -1 when unknown
+
+  private:
+    static std::string text(const std::string &reason, const std::string &tag, int action, int macro);
+};
+
+class BasicAction
+{
+  public:
+    virtual ~BasicAction() = default;
+    virtual std::string tag() const { return "unknown"; }
+    // The action's bytes for a keyboard of Nolt protocol generation `protocol`.
+    virtual Bytes serialize(int64_t protocol) const;
+    // The saved form: a list whose element 0 is the tag.
+    virtual Json save() const;
+    // Takes the content from a saved form whose element 0 must be the tag.
+    virtual void restore(const Json &form);
+    // Same tag and same content.
+    virtual bool equals(const BasicAction &other) const { return tag() == other.tag(); }
+    // A printed form for messages: the class name and the content.
+    virtual std::string repr() const { return "BasicAction()"; }
+
+  protected:
+    void check_tag(const Json &form) const;
+};
+
+inline bool operator==(const BasicAction &a, const BasicAction &b)
+{
+    return a.equals(b);
+}
+inline bool operator!=(const BasicAction &a, const BasicAction &b)
+{
+    return !a.equals(b);
+}
+
+class ActionText : public BasicAction
+{
+  public:
+    explicit ActionText(std::string text = "") : text(std::move(text)) {}
+    std::string tag() const override { return "text"; }
+    Bytes serialize(int64_t protocol) const override;
+    Json save() const override;
+    void restore(const Json &form) override;
+    bool equals(const BasicAction &other) const override;
+    std::string repr() const override;
+
+    std::string text; // UTF-8
+};
+
+class ActionSequence : public BasicAction
+{
+  public:
+    explicit ActionSequence(std::vector<std::string> sequence = {}) : sequence(std::move(sequence)) {}
+    std::string tag() const override { return "unknown-sequence"; }
+    // The record code of one keycode number: the down, up or tap code, one- or two-byte.
+    virtual uint8_t serialize_prefix(uint32_t keycode) const;
+    Bytes serialize(int64_t protocol) const override;
+    Json save() const override;
+    void restore(const Json &form) override;
+    bool equals(const BasicAction &other) const override;
+    std::string repr() const override;
+
+    std::vector<std::string> sequence; // keycode names
+};
+
+class ActionDown : public ActionSequence
+{
+  public:
+    using ActionSequence::ActionSequence;
+    std::string tag() const override { return "down"; }
+    uint8_t serialize_prefix(uint32_t keycode) const override;
+};
+
+class ActionUp : public ActionSequence
+{
+  public:
+    using ActionSequence::ActionSequence;
+    std::string tag() const override { return "up"; }
+    uint8_t serialize_prefix(uint32_t keycode) const override;
+};
+
+class ActionTap : public ActionSequence
+{
+  public:
+    using ActionSequence::ActionSequence;
+    std::string tag() const override { return "tap"; }
+    uint8_t serialize_prefix(uint32_t keycode) const override;
+};
+
+class ActionDelay : public BasicAction
+{
+  public:
+    explicit ActionDelay(int64_t delay = 0) : delay(delay) {}
+    std::string tag() const override { return "delay"; }
+    Bytes serialize(int64_t protocol) const override;
+    Json save() const override;
+    void restore(const Json &form) override;
+    bool equals(const BasicAction &other) const override;
+    std::string repr() const override;
+
+    int64_t delay; // milliseconds
+};
+
+using ActionPtr = std::shared_ptr<BasicAction>;
+using MacroActions = std::vector<ActionPtr>;
+
+// A fresh action of the class a saved form's tag names ("down", "up", "tap",
+// "text", "delay"); none for any other tag.
+ActionPtr tag_to_action(const std::string &tag);
+
+// Equal lengths and equal actions in order.
+bool macro_actions_equal(const MacroActions &a, const MacroActions &b);
+// The saved forms of one macro's actions.
+Json save_macro_actions(const MacroActions &actions);
+
+// The macro part of Keyboard: the count, the buffer size and the buffer, and
+// the four commands that read and write them.
+class ProtocolMacro : public BaseProtocol
+{
+  public:
+    int macro_count = 0;  // one byte on the wire
+    int macro_memory = 0; // 16 bits on the wire
+    // The buffer as last read or written; after a load exactly macro_count
+    // macros, each followed by one 0x00.
+    Bytes macro;
+
+    virtual void reload_macros_early();
+    virtual void reload_macros_late();
+    void reload_macros();
+    // Writes `data` from offset 0 (after making sure the keyboard is unlocked)
+    // and makes it the new `macro`, once the last chunk went out.
+    virtual void set_macro(const Bytes &data);
+    // Each macro as the list of its actions' saved forms.
+    Json save_macro() const;
+    // Writes macros taken from a layout file; nothing when they are the keyboard's.
+    void restore_macros(const Json &value);
+
+    // One macro without its terminator. `macro_index` only names the macro in errors.
+    Bytes macro_serialize(const MacroActions &actions, int macro_index = -1) const;
+    MacroActions macro_deserialize(const Bytes &data) const;
+    MacroActions macro_deserialize_v1(const Bytes &data) const;
+    MacroActions macro_deserialize_v2(const Bytes &data) const;
+    // Exactly macro_count macros, joined by 0x00 with one 0x00 after the last.
+    Bytes macros_serialize(const std::vector<MacroActions> &macros) const;
+    std::vector<MacroActions> macros_deserialize(const Bytes &data) const;
+
+  protected:
+    // Called before the buffer is written; Keyboard runs the unlock here.
+    virtual void unlock_for_macro_write() {}
+};
+
+} // namespace nolt

@@ -1,0 +1,538 @@
+// Macro actions, their encoding in both generations, and the macro buffer
+// commands against a scripted keyboard.
+#include "core/clock.h"
+#include "core/format.h"
+#include "core/keycodes/keycode.h"
+#include "core/log.h"
+#include "core/protocol/constants.h"
+#include "core/protocol/fake_device.h"
+#include "core/protocol/keyboard_comm.h"
+#include "core/protocol/macro.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace nolt;
+using nolt::test::FakeDevice;
+using nolt::test::reply;
+using ::testing::HasSubstr;
+
+namespace
+{
+
+Bytes hex_bytes(const std::string &text)
+{
+    Bytes out;
+    std::istringstream in(text);
+    std::string b;
+    while (in >> b)
+        out.push_back(static_cast<uint8_t>(std::stoul(b, nullptr, 16)));
+    return out;
+}
+
+std::string hex_text(const Bytes &bytes)
+{
+    std::string out;
+    for (uint8_t b : bytes)
+        out += (out.empty() ? "" : " ") + hex(b, 2);
+    return out;
+}
+
+// A macro from its saved forms, through the same road a layout file takes.
+MacroActions actions(const Json &forms)
+{
+    MacroActions out;
+    for (const Json &f : forms) {
+        ActionPtr a = tag_to_action(f[0].get<std::string>());
+        a->restore(f);
+        out.push_back(a);
+    }
+    return out;
+}
+
+// Keycode names as the loaded generation writes them ("KC_LCTRL" may come back as "KC_LCTL").
+Json normalized(Json forms)
+{
+    for (Json &f : forms)
+        if (f[0] != "text" && f[0] != "delay")
+            for (size_t i = 1; i < f.size(); ++i)
+                f[i] = Keycode::serialize(Keycode::deserialize(f[i].get<std::string>()));
+    return forms;
+}
+
+// A keyboard image of a protocol generation, with the keycodes of that generation.
+struct Codec {
+    explicit Codec(int protocol, int macros = 4) : kb(nullptr)
+    {
+        kb.nolt_protocol = protocol;
+        kb.macro_count = macros;
+        KeycodeKeyboardInfo info;
+        info.nolt_protocol = protocol;
+        info.layers = 4;
+        info.macro_count = macros;
+        recreate_keyboard_keycodes(info);
+    }
+    Keyboard kb;
+};
+
+class MacroCodec : public ::testing::Test
+{
+  protected:
+    void SetUp() override { reset_keycodes(); }
+    void TearDown() override { reset_keycodes(); }
+};
+
+} // namespace
+
+// Every encoding rule, byte strings out, and back to the same actions.
+TEST_F(MacroCodec, ActionsEncodeToTheirRecordsAndReadBack)
+{
+    struct Case {
+        int protocol;
+        const char *forms;
+        const char *bytes;
+        bool reads_back = true;
+    };
+    const Case cases[] = {
+        {6, R"j([["tap", "KC_A", "KC_B"]])j", "01 01 04 01 01 05"},
+        {1, R"j([["tap", "KC_A", "KC_B"]])j", "01 04 01 05"},
+        {0, R"j([["down", "KC_LCTRL"], ["text", "x"], ["up", "KC_LCTRL"]])j", "02 E0 78 03 E0"},
+        {6, R"j([["text", "abc"]])j", "61 62 63"},
+        {6, R"j([["delay", 300]])j", "01 04 2E 02"},
+        {6, R"j([["delay", 0]])j", "01 04 01 01"},
+        {6, R"j([["delay", 65024]])j", "01 04 FF FF"},
+        {2, R"j([["delay", 254], ["delay", 255]])j", "01 04 FF 01 01 04 01 02"},
+        // Two-byte keycodes, little-endian; LCTL(KC_A) is 0x0104 in both generations.
+        {6, R"j([["tap", "LCTL(KC_A)"]])j", "01 05 04 01"},
+        {5, R"j([["down", "LCTL(KC_A)"], ["up", "LCTL(KC_A)"]])j", "01 06 04 01 01 07 04 01"},
+        {1, R"j([["tap", "LCTL(KC_A)"]])j", "05 04 01", false},
+        // A low byte of 0 travels as 0xFF | high byte: 0x0100 is 01 FF.
+        {6, R"j([["tap", "0x100"]])j", "01 05 01 FF"},
+        {6, R"j([["text", "hi"], ["tap", "KC_ENTER"], ["delay", 20], ["text", "!"]])j",
+         "68 69 01 01 28 01 04 15 01 21"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(format("generation {}: {}", c.protocol, c.forms));
+        Codec codec(c.protocol);
+        const MacroActions in = actions(Json::parse(c.forms));
+        const Bytes bytes = codec.kb.macro_serialize(in);
+        EXPECT_EQ(hex_text(bytes), c.bytes);
+        if (!c.reads_back)
+            continue;
+        const MacroActions back = codec.kb.macro_deserialize(bytes);
+        const Json expected = normalized(Json::parse(c.forms));
+        EXPECT_EQ(save_macro_actions(back), expected);
+        EXPECT_TRUE(macro_actions_equal(back, actions(expected)));
+    }
+}
+
+// What decoding makes of bytes that no encoder wrote: merges, cut records,
+// unknown codes, characters beyond ASCII, and the two generations' differences.
+TEST_F(MacroCodec, BytesDecodeByTheRulesOfTheirGeneration)
+{
+    struct Case {
+        int protocol;
+        const char *bytes;
+        const char *forms;
+    };
+    const Case cases[] = {
+        // Neighbours of one kind join; delays never do.
+        {6, "01 01 04 01 01 05", R"j([["tap", "KC_A", "KC_B"]])j"},
+        {6, "61 62 63 64", R"j([["text", "abcd"]])j"},
+        {6, "01 02 04 01 06 04 01", R"j([["down", "KC_A", "LCTL(KC_A)"]])j"},
+        {6, "01 02 04 01 01 05 01 02 06", R"j([["down", "KC_A"], ["tap", "KC_B"], ["down", "KC_C"]])j"},
+        {6, "01 04 2E 02 01 04 2E 02", R"j([["delay", 300], ["delay", 300]])j"},
+        // Incomplete records at the end are dropped with the rest.
+        {6, "61 01 04 05", R"j([["text", "a"]])j"},
+        {6, "01", "[]"},
+        {6, "01 01", "[]"},
+        {6, "01 05 04", "[]"},
+        {6, "01 01 04 01 06 04", R"j([["tap", "KC_A"]])j"},
+        {1, "61 01", R"j([["text", "a"]])j"},
+        // An unknown record code is skipped as two bytes.
+        {6, "01 09 61", R"j([["text", "a"]])j"},
+        {6, "01 00 62", R"j([["text", "b"]])j"},
+        // One character per byte: UTF-8 text does not come back as written.
+        {6, "C3 A9", R"j([["text", "Ã©"]])j"},
+        // Text bytes 1 to 3 are key records below generation 2; from 2 on only 1 is.
+        {1, "02 04 03 04", R"j([["down", "KC_A"], ["up", "KC_A"]])j"},
+        {6, "02 04 03 04", R"j([["text", "\u0002\u0004\u0003\u0004"]])j"},
+        {1, "04 05 06 07 61", R"j([["text", "\u0004\u0005\u0006\u0007a"]])j"},
+        {1, "05 04 01", R"j([["text", "\u0005\u0004"]])j"},
+        // Below generation 2 there are no prefixes, delays or two-byte records.
+        {1, "01 04 2E 02", R"j([["tap", "KC_A"], ["text", "."]])j"},
+        // Two-byte values above 0xFF00 are the zero-low-byte form; 0xFF00 itself stays.
+        {6, "01 05 01 FF", R"j([["tap", "0x100"]])j"},
+        {6, "01 05 00 FF", R"j([["tap", "0xff00"]])j"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(format("generation {}: {}", c.protocol, c.bytes));
+        Codec codec(c.protocol);
+        EXPECT_EQ(save_macro_actions(codec.kb.macro_deserialize(hex_bytes(c.bytes))),
+                  normalized(Json::parse(c.forms)));
+    }
+}
+
+TEST_F(MacroCodec, ZeroLowByteKeycodeRoundTrips)
+{
+    Codec codec(6);
+    const std::string name = Keycode::serialize(0x5700);
+    const Bytes bytes = codec.kb.macro_serialize(actions(Json::array({{"tap", name}})));
+    EXPECT_EQ(hex_text(bytes), "01 05 57 FF");
+    const Json back = save_macro_actions(codec.kb.macro_deserialize(bytes));
+    EXPECT_EQ(Keycode::deserialize(back[0][1].get<std::string>()), 0x5700u);
+}
+
+// What would put a 0x00 inside a macro, or could not come back as written, is
+// refused with the macro and the action named; nothing is dropped or clamped.
+TEST_F(MacroCodec, ActionsThatCannotBeEncodedAreRefusedNamingMacroAndAction)
+{
+    struct Case {
+        int protocol;
+        const char *forms;
+        const char *message;
+    };
+    const Case cases[] = {
+        {6, R"j([["text", "ok"], ["tap", "KC_A", "KC_NO"]])j",
+         "macro M1, action 2 (tap): KC_NO is not a key a macro can press"},
+        {6, R"j([["down", "KC_NOPE"]])j",
+         "macro M1, action 1 (down): KC_NOPE is not a key a macro can press"},
+        {1, R"j([["up", "KC_NO"]])j", "macro M1, action 1 (up): KC_NO is not a key a macro can press"},
+        {6, R"j([["text", "a\u0000b"]])j",
+         "macro M1, action 1 (text): the text holds the character with code 0, which would end the macro"},
+        {6, R"j([["delay", 65025]])j",
+         "macro M1, action 1 (delay): a delay of 65025 ms is longer than the 65024 ms a macro can wait"},
+        {6, R"j([["delay", -1]])j", "macro M1, action 1 (delay): a delay of -1 ms is negative"},
+        {6, R"j([["tap", "0xff01"]])j",
+         "macro M1, action 1 (tap): the keycode 0xff01 (0xFF01) cannot be written"},
+        {6, R"j([["tap", "0x10000"]])j", "0x10000 is not a key a macro can press"},
+        {5, R"j([["tap", "QK_REPEAT_KEY"]])j", "QK_REPEAT_KEY (0x999C0) cannot be written into a macro"},
+        {1, R"j([["delay", 10]])j", "ActionDelay can only be used with nolt_protocol>=2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.forms);
+        Codec codec(c.protocol, 2);
+        try {
+            codec.kb.macros_serialize({{}, actions(Json::parse(c.forms))});
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error &e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.message));
+        }
+    }
+}
+
+TEST_F(MacroCodec, SavedFormsRestoreOnlyTheirOwnTagAndType)
+{
+    Codec codec(6);
+    ActionTap tap;
+    tap.restore(Json::parse(R"j(["tap", "KC_A", "KC_B"])j"));
+    EXPECT_EQ(tap.sequence, (std::vector<std::string>{"KC_A", "KC_B"}));
+    EXPECT_EQ(tap.save(), Json::parse(R"j(["tap", "KC_A", "KC_B"])j"));
+    EXPECT_EQ(ActionDelay(300).save(), Json::parse(R"j(["delay", 300])j"));
+    EXPECT_EQ(ActionText("hi").save(), Json::parse(R"j(["text", "hi"])j"));
+
+    // Equality: same tag and same content.
+    EXPECT_EQ(ActionTap({"KC_A"}), ActionTap({"KC_A"}));
+    EXPECT_NE(ActionTap({"KC_A"}), ActionDown({"KC_A"}));
+    EXPECT_NE(ActionText("a"), ActionText("b"));
+    EXPECT_NE(ActionDelay(1), ActionDelay(2));
+    EXPECT_NE(BasicAction(), ActionText(""));
+
+    struct Case {
+        ActionPtr action;
+        const char *form;
+        const char *message;
+    };
+    const Case cases[] = {
+        {std::make_shared<ActionText>(), R"j(["tap", "KC_A"])j",
+         "cannot restore ActionText(\"\"): expected tag=text got tag=tap"},
+        {std::make_shared<ActionDown>(), R"j(["up"])j",
+         "cannot restore ActionDown([]): expected tag=down got tag=up"},
+        {std::make_shared<ActionDelay>(), R"j([])j", "expected tag=delay got tag=none"},
+        {std::make_shared<ActionText>(), R"j(["text", 5])j", "element 1 must be a text, got 5"},
+        {std::make_shared<ActionText>(), R"j(["text"])j", "element 1 must be a text, got nothing"},
+        {std::make_shared<ActionTap>(), R"j(["tap", "KC_A", 4])j", "element 2 must be a keycode name, got 4"},
+        {std::make_shared<ActionDelay>(), R"j(["delay", "300"])j", "must be a whole number of milliseconds"},
+        {std::make_shared<ActionDelay>(), R"j(["delay", 1.5])j", "must be a whole number of milliseconds"},
+        {std::make_shared<ActionDelay>(), R"j(["delay", 18446744073709551615])j", "must be a whole number"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.form);
+        try {
+            c.action->restore(Json::parse(c.form));
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error &e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.message));
+        }
+    }
+}
+
+TEST_F(MacroCodec, WholeBufferSplitsAtTerminatorsIntoExactlyMacroCount)
+{
+    Codec codec(6, 3);
+    // Fewer terminators than macros: the macros found, then empty ones.
+    auto got = codec.kb.macros_deserialize(hex_bytes("61 00 62"));
+    EXPECT_EQ(
+        Json::array({save_macro_actions(got[0]), save_macro_actions(got[1]), save_macro_actions(got[2])}),
+        Json::parse(R"j([[["text", "a"]], [["text", "b"]], []])j"));
+    // More macros than macro_count: the extra ones are dropped.
+    got = codec.kb.macros_deserialize(hex_bytes("61 00 62 00 63 00 64 00 65 00"));
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(save_macro_actions(got[2]), Json::parse(R"j([["text", "c"]])j"));
+    EXPECT_EQ(codec.kb.macros_deserialize({}).size(), 3u);
+
+    EXPECT_EQ(hex_text(codec.kb.macros_serialize({actions(Json::parse(R"j([["text", "a"]])j")), {}, {}})),
+              "61 00 00 00");
+    try {
+        codec.kb.macros_serialize({{}, {}});
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "expected array with 3 macros, got 2 macros");
+    }
+}
+
+namespace
+{
+
+// A keyboard that answers the four macro commands from a buffer and records
+// every request; from write chunk `fail_write_at` on (counting from 0) writes go unanswered.
+struct MacroKeyboard {
+    int count = 4;
+    uint32_t size = 64;
+    Bytes buffer;
+    size_t reply_length = 32;
+    int fail_write_at = -1;
+    int writes = 0;
+
+    FakeDevice device{[this](const Bytes &r) { return answer(r); }};
+
+    Bytes answer(const Bytes &req)
+    {
+        Bytes r = reply({req[0]});
+        switch (req[0]) {
+        case CMD_VIA_MACRO_GET_COUNT:
+            r[1] = static_cast<uint8_t>(count);
+            break;
+        case CMD_VIA_MACRO_GET_BUFFER_SIZE:
+            r[1] = static_cast<uint8_t>(size >> 8);
+            r[2] = static_cast<uint8_t>(size);
+            break;
+        case CMD_VIA_MACRO_GET_BUFFER: {
+            const size_t offset = req[1] << 8 | req[2];
+            for (size_t i = 0; i < req[3] && offset + i < buffer.size(); ++i)
+                r[4 + i] = buffer[offset + i];
+            break;
+        }
+        case CMD_VIA_MACRO_SET_BUFFER: {
+            if (fail_write_at >= 0 && writes++ >= fail_write_at)
+                return {};
+            const size_t offset = req[1] << 8 | req[2];
+            if (buffer.size() < offset + req[3])
+                buffer.resize(offset + req[3]);
+            std::copy(req.begin() + 4, req.begin() + 4 + req[3], buffer.begin() + static_cast<long>(offset));
+            break;
+        }
+        }
+        r.resize(reply_length);
+        return r;
+    }
+
+    // The (offset, length) of every request of one command.
+    std::vector<std::pair<int, int>> windows(uint8_t command) const
+    {
+        std::vector<std::pair<int, int>> out;
+        for (const Bytes &r : device.requests)
+            if (r[0] == command)
+                out.emplace_back(r[1] << 8 | r[2], r[3]);
+        return out;
+    }
+};
+
+class MacroBuffer : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        reset_keycodes();
+        KeycodeKeyboardInfo info;
+        info.nolt_protocol = 6;
+        info.layers = 4;
+        recreate_keyboard_keycodes(info);
+        kb.nolt_protocol = 6;
+        kb.unlock_hook = [this](Keyboard &) { unlocks.push_back(fw.device.requests.size()); };
+    }
+    void TearDown() override { reset_keycodes(); }
+
+    void load()
+    {
+        kb.reload_macros();
+        fw.device.requests.clear();
+    }
+
+    MacroKeyboard fw;
+    Keyboard kb{&fw.device};
+    std::vector<size_t> unlocks; // requests sent before each unlock
+    clock::ScopedSleeper sleeper{[](int) {}};
+};
+
+} // namespace
+
+TEST_F(MacroBuffer, LoadingStopsOnceEveryMacroWasSeenEnded)
+{
+    fw.count = 2;
+    fw.size = 1024;
+    fw.buffer = hex_bytes("61 00 62 00");
+    kb.reload_macros();
+    EXPECT_EQ(kb.macro_count, 2);
+    EXPECT_EQ(kb.macro_memory, 1024);
+    EXPECT_EQ(fw.windows(CMD_VIA_MACRO_GET_BUFFER), (std::vector<std::pair<int, int>>{{0, 28}}));
+    EXPECT_EQ(hex_text(kb.macro), "61 00 62 00");
+    EXPECT_EQ(kb.save_macro(), Json::parse(R"j([[["text", "a"]], [["text", "b"]]])j"));
+}
+
+// Buffers a keyboard may hold or report: each loads by the splitting rule,
+// reads no further than the buffer and asks no offset beyond 16 bits.
+TEST_F(MacroBuffer, BadBuffersLoadWhatTheSplittingRuleGives)
+{
+    struct Case {
+        const char *name;
+        int count;
+        uint32_t size;
+        Bytes buffer;
+        size_t reply_length;
+        size_t reads;
+        size_t macro_length;
+        const char *saved;
+    };
+    const Case cases[] = {
+        {"no terminators", 3, 56, Bytes(56, 0x61), 32, 2, 59, nullptr},
+        {"cut mid-record", 2, 3, hex_bytes("01 05 04"), 32, 1, 5, "[[], []]"},
+        {"two-byte keycode at the end", 1, 6, hex_bytes("61 62 63 01 05 04"), 32, 1, 7,
+         R"j([[["text", "abc"]]])j"},
+        {"unknown record codes", 1, 28, hex_bytes("01 09 01 7F 61 00"), 32, 1, 6, R"j([[["text", "a"]]])j"},
+        {"255 macros, 0-byte buffer", 255, 0, {}, 32, 0, 0, nullptr},
+        {"255 macros, largest buffer", 255, 0xFFFF, {}, 32, 10, 255, nullptr},
+        {"short replies read as zeros", 1, 28, hex_bytes("61 62 63 64 65 66"), 6, 1, 3,
+         R"j([[["text", "ab"]]])j"},
+        {"replies without data", 1, 100, hex_bytes("61 62"), 4, 1, 1, "[[]]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fw.count = c.count;
+        fw.size = c.size;
+        fw.buffer = c.buffer;
+        fw.reply_length = c.reply_length;
+        fw.device.requests.clear();
+        kb.reload_macros();
+        const auto reads = fw.windows(CMD_VIA_MACRO_GET_BUFFER);
+        EXPECT_EQ(reads.size(), c.reads);
+        for (const auto &[offset, length] : reads) {
+            EXPECT_LE(length, 28);
+            EXPECT_LE(static_cast<uint32_t>(offset + length), c.size);
+        }
+        EXPECT_EQ(kb.macro.size(), c.macro_length);
+        EXPECT_EQ(kb.macros_deserialize(kb.macro).size(), static_cast<size_t>(c.count));
+        if (c.saved) {
+            EXPECT_EQ(kb.save_macro(), Json::parse(c.saved));
+        }
+    }
+}
+
+TEST_F(MacroBuffer, WritingGoesOutIn28ByteChunksAfterTheUnlock)
+{
+    load();
+    Bytes data(60);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i + 1);
+    kb.set_macro(data);
+    EXPECT_EQ(fw.windows(CMD_VIA_MACRO_SET_BUFFER),
+              (std::vector<std::pair<int, int>>{{0, 28}, {28, 28}, {56, 4}}));
+    EXPECT_EQ(unlocks, std::vector<size_t>{0}) << "unlocked once, before the first chunk";
+    EXPECT_EQ(Bytes(fw.buffer.begin(), fw.buffer.begin() + 60), data);
+    EXPECT_EQ(kb.macro, data);
+}
+
+TEST_F(MacroBuffer, AFailedWriteLeavesTheImageAsItWas)
+{
+    fw.buffer = hex_bytes("61 00 00 00 00");
+    load();
+    const Bytes before = kb.macro;
+
+    // Too big: refused before anything is sent or unlocked.
+    try {
+        kb.set_macro(Bytes(65, 0x61));
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "the macro is too big: got 65 max 64");
+    }
+    EXPECT_TRUE(fw.device.requests.empty());
+    EXPECT_TRUE(unlocks.empty());
+
+    // The second chunk gets no reply: the first went out, the image stays.
+    fw.fail_write_at = 1;
+    EXPECT_THROW(kb.set_macro(Bytes(40, 0x62)), std::runtime_error);
+    EXPECT_EQ(fw.windows(CMD_VIA_MACRO_SET_BUFFER).front(), std::make_pair(0, 28));
+    EXPECT_EQ(kb.macro, before);
+
+    // An unlock that fails stops the write before it starts.
+    fw.device.requests.clear();
+    kb.unlock_hook = [](Keyboard &) { throw std::runtime_error("no unlock"); };
+    EXPECT_THROW(kb.set_macro(Bytes(4, 0x63)), std::runtime_error);
+    EXPECT_TRUE(fw.device.requests.empty());
+    EXPECT_EQ(kb.macro, before);
+}
+
+TEST_F(MacroBuffer, RestoringWritesOnlyADifferentBuffer)
+{
+    fw.count = 2;
+    fw.buffer = hex_bytes("61 00 01 01 04 00");
+    load();
+
+    // The keyboard's own macros: nothing sent, no unlock.
+    kb.restore_macros(kb.save_macro());
+    EXPECT_TRUE(fw.device.requests.empty());
+    EXPECT_TRUE(unlocks.empty());
+    // No macros in the file at all: nothing either.
+    kb.restore_macros(Json());
+    kb.restore_macros(Json::object());
+    EXPECT_TRUE(fw.device.requests.empty());
+
+    // Missing macros are empty, extra ones dropped, unknown tags skipped.
+    kb.restore_macros(
+        Json::parse(R"j([[["text", "b"], ["press", "KC_A"], [], [7], "x"], [], [["text", "c"]]])j"));
+    EXPECT_EQ(unlocks.size(), 1u);
+    EXPECT_EQ(hex_text(kb.macro), "62 00 00");
+    EXPECT_EQ(hex_text(Bytes(fw.buffer.begin(), fw.buffer.begin() + 3)), "62 00 00");
+
+    // A macro that is no list of actions is refused before anything is sent.
+    fw.device.requests.clear();
+    EXPECT_THROW(kb.restore_macros(Json::parse(R"j(["not a macro"])j")), std::runtime_error);
+    EXPECT_TRUE(fw.device.requests.empty());
+}
+
+TEST_F(MacroBuffer, RestoringMoreThanTheBufferHoldsWritesItsFirstBytesAndSaysSo)
+{
+    fw.count = 2;
+    fw.size = 10;
+    load();
+    std::vector<std::string> warnings;
+    log::set_sink([&](log::Level, const std::string &m) { warnings.push_back(m); });
+    kb.restore_macros(Json::parse(R"j([[["text", "abcdefgh"]], [["text", "ijk"]]])j"));
+    log::set_sink({});
+    EXPECT_EQ(to_string(kb.macro), "abcdefgh" + std::string(1, '\0') + "i");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_THAT(warnings[0], HasSubstr("3 of their 13 bytes do not fit the keyboard's 10-byte buffer"));
+}
+
+TEST_F(MacroBuffer, RefusedActionsSendNothing)
+{
+    fw.count = 2;
+    load();
+    for (const char *macros :
+         {R"j([[], [["tap", "KC_NO"]]])j", R"j([[["text", "a\u0000"]]])j", R"j([[["delay", 70000]]])j"}) {
+        SCOPED_TRACE(macros);
+        EXPECT_THROW(kb.restore_macros(Json::parse(macros)), MacroActionRefused);
+        EXPECT_TRUE(fw.device.requests.empty());
+        EXPECT_TRUE(unlocks.empty());
+    }
+}

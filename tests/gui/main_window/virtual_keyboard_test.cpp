@@ -1,0 +1,216 @@
+// The virtual keyboard of the no-device page, end to end: the button opens the
+// built-in 40% board without hardware, and its keymap and layout options can
+// be edited in memory. With NOLT_SCREENSHOT_DIR set, pictures of each step are
+// written there (in Chinese; run under xvfb-run for the platform's own fonts).
+#include "core/clock.h"
+#include "core/device/hidproxy.h"
+#include "core/keycodes/keycode.h"
+#include "core/log.h"
+#include "core/protocol/dummy_keyboard.h"
+#include "core/protocol/keyboard_comm.h"
+#include "core/sim/sim_backend.h"
+#include "gui/app_context.h"
+#include "gui/autorefresh.h"
+#include "gui/editor/keymap_editor.h"
+#include "gui/editor/layout_editor.h"
+#include "gui/i18n.h"
+#include "gui/main_window.h"
+#include "gui/temp_settings.h"
+#include "gui/themes.h"
+#include "gui/widgets/editor_container.h"
+#include "gui/widgets/keyboard_widget.h"
+#include "gui/widgets/square_button.h"
+#include "gui/widgets/tabbed_keycodes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace nolt;
+
+namespace
+{
+
+QString screenshot_dir()
+{
+    return qEnvironmentVariable("NOLT_SCREENSHOT_DIR");
+}
+
+class VirtualKeyboard : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        clear_settings();
+        reset_keycodes();
+        install_protocol();
+        // No keyboard on the bus.
+        hidproxy::set_backend(sim::SimBackend::from_json({{"devices", Json::array()}}, "."));
+        MainWindow::set_warning_reporter([this](const QString &text) { warnings << text; });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        settle();
+        MainWindow::set_warning_reporter(nullptr);
+        hidproxy::set_backend(nullptr);
+        set_keyboard_loader(nullptr);
+        set_dummy_keyboard_loader(nullptr);
+        set_language("en");
+        reset_keycodes();
+    }
+
+    void open_window(const QString &base = QCoreApplication::applicationDirPath())
+    {
+        window = std::make_unique<MainWindow>(ApplicationContext(base), false);
+        window->resize(1200, 860);
+        window->show();
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    void save(const QString &name)
+    {
+        if (screenshot_dir().isEmpty())
+            return;
+        settle();
+        EXPECT_TRUE(window->grab().save(QDir(screenshot_dir()).filePath(name))) << name.toStdString();
+    }
+
+    QStringList tab_labels() const
+    {
+        QStringList out;
+        for (int i = 0; i < window->tabs->count(); ++i)
+            out << window->tabs->tabText(i);
+        return out;
+    }
+
+    Keyboard &keyboard()
+    {
+        auto *device = dynamic_cast<NoltKeyboard *>(window->autorefresh->current_device.get());
+        EXPECT_NE(device, nullptr);
+        EXPECT_NE(device->keyboard, nullptr);
+        return *device->keyboard;
+    }
+
+    // Clicks a drawn key of the keymap editor on its face.
+    void click_key(drawn::KeyWidget *key)
+    {
+        KeyboardWidget &w = *window->keymap_editor->container;
+        const QRectF face = key->polygon.boundingRect();
+        const QPointF p(face.center().x(), face.top() + face.height() * 0.3);
+        QTest::mouseClick(&w, Qt::LeftButton, {}, (p * w.get_scale()).toPoint());
+        ASSERT_EQ(w.active_key, key);
+    }
+
+    // Presses the keymap palette's button of a keycode.
+    void press_palette(const char *qmk_id)
+    {
+        for (auto *b : window->keymap_editor->tabbed_keycodes->all_keycodes->findChildren<SquareButton *>())
+            if (b->keycode && b->keycode->qmk_id() == qmk_id) {
+                b->click();
+                return;
+            }
+        ADD_FAILURE() << "no palette button for " << qmk_id;
+    }
+
+    std::unique_ptr<MainWindow> window;
+    QStringList warnings;
+    clock::ScopedSleeper sleeper{[](int) {}};
+};
+
+} // namespace
+
+TEST_F(VirtualKeyboard, NoDevicePageButtonOpensTheBuiltInBoardAndItsEditors)
+{
+    const bool pictures = !screenshot_dir().isEmpty();
+    set_language(pictures ? "zh" : "en");
+    if (pictures)
+        Theme::set_theme("Dark");
+    open_window();
+    EXPECT_FALSE(window->no_device_page->isHidden());
+    EXPECT_FALSE(window->btn_experience_virtual->isHidden());
+    save("offline_0_no_device.png");
+
+    window->btn_experience_virtual->click();
+    settle();
+    ASSERT_EQ(window->combobox_devices->count(), 1);
+    EXPECT_EQ(window->combobox_devices->itemText(0), "Lumo 42%");
+    EXPECT_TRUE(window->no_device_page->isHidden());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    if (!pictures) {
+        EXPECT_EQ(tab_labels(), (QStringList{"Keymap", "Layout"}));
+    }
+    Keyboard &kb = keyboard();
+    ASSERT_NE(dynamic_cast<DummyKeyboard *>(&kb), nullptr);
+    EXPECT_EQ(window->keymap_editor->keyboard.get(), &kb);
+    EXPECT_TRUE(window->layout_editor->valid());
+    ASSERT_FALSE(window->layout_editor->choices.empty());
+    EXPECT_EQ(window->layout_editor->pack(), 0u) << "every option starts at choice 0";
+    save("offline_1_opened.png");
+
+    // A key edited through the palette, as a user would.
+    auto &drawn_keys = window->keymap_editor->container->widgets;
+    drawn::KeyWidget *first = nullptr;
+    for (auto *k : drawn_keys)
+        if (k->desc.row == 1 && k->desc.col == 1)
+            first = k;
+    ASSERT_NE(first, nullptr);
+    click_key(first);
+    press_palette("KC_A");
+    press_palette("KC_S");
+    EXPECT_EQ(kb.layout.at({0, 1, 1}), "KC_A");
+    EXPECT_EQ(kb.layout.at({0, 1, 2}), "KC_S");
+    EXPECT_EQ(kb.layout.at({1, 1, 1}), "KC_NO");
+    save("offline_2_keys_edited.png");
+
+    // A layout option changed: the keymap editor hands the new word to the keyboard.
+    auto *split = dynamic_cast<BooleanChoice *>(window->layout_editor->choices.at(0).get());
+    ASSERT_NE(split, nullptr);
+    window->tabs->setCurrentIndex(1);
+    split->widget->click();
+    settle();
+    EXPECT_TRUE(split->choice);
+    EXPECT_NE(kb.layout_options, 0);
+    EXPECT_EQ(kb.layout_options, static_cast<int64_t>(window->layout_editor->pack()));
+    save("offline_3_layout_option.png");
+
+    window->tabs->setCurrentIndex(0);
+    save("offline_4_keymap_split_space.png");
+    EXPECT_EQ(kb.exchange_count, 0u);
+
+    // A periodic pass with still no keyboard keeps the offline board as it is.
+    window->autorefresh->update();
+    settle();
+    EXPECT_EQ(&keyboard(), &kb);
+    EXPECT_EQ(kb.layout.at({0, 1, 1}), "KC_A");
+}
+
+TEST_F(VirtualKeyboard, MissingResourceIsLoggedAndNothingElseHappens)
+{
+    set_language("en");
+    std::vector<std::string> logged;
+    log::set_sink([&](log::Level, const std::string &m) { logged.push_back(m); });
+    open_window(QDir::temp().filePath("no-such-nolt-base"));
+    window->btn_experience_virtual->click();
+    settle();
+    log::set_sink({});
+    EXPECT_EQ(logged, std::vector<std::string>{"on_experience_virtual: 内置 40% 配列资源缺失"});
+    EXPECT_EQ(window->combobox_devices->count(), 0);
+    EXPECT_FALSE(window->no_device_page->isHidden());
+}
