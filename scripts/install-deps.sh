@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config make git
   qtbase5-dev qtbase5-dev-tools libqt5svg5
   libhidapi-dev libhidapi-hidraw0
-  liblzma-dev nlohmann-json3-dev libssl-dev libevdev-dev
+  liblzma-dev nlohmann-json3-dev libssl-dev libevdev-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth imagemagick fonts-noto-cjk fonts-dejavu-core
 )
