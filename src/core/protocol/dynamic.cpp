@@ -5,6 +5,7 @@
 #include "core/protocol/constants.h"
 #include "core/protocol/wire.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace nolt
@@ -426,8 +427,12 @@ void ProtocolDynamic::set_entry(uint8_t op, int index, const Bytes &record, int 
 {
     if (needs_unlock)
         unlock_for_entry_write();
-    Bytes req{CMD_VIA_NOLT_PREFIX, CMD_NOLT_DYNAMIC_ENTRY_OP, op, static_cast<uint8_t>(index)};
-    req.insert(req.end(), record.begin(), record.end());
+    Bytes req(4 + record.size());
+    req[0] = CMD_VIA_NOLT_PREFIX;
+    req[1] = CMD_NOLT_DYNAMIC_ENTRY_OP;
+    req[2] = op;
+    req[3] = static_cast<uint8_t>(index);
+    std::copy(record.begin(), record.end(), req.begin() + 4);
     send(req, retries);
 }
 
