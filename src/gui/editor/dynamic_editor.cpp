@@ -35,17 +35,21 @@ QGridLayout *make_scrolled_grid(QWidget *page)
     auto *scroll = new QScrollArea();
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    // Transparent through the palette rather than a style sheet: a sheet here
-    // would pass to the thousands of widgets of the 128 pages and slow every one.
-    scroll->viewport()->setAutoFillBackground(false);
     auto *inner = new QWidget();
-    inner->setAutoFillBackground(false);
     auto *grid = new QGridLayout();
-    auto *centred = new QHBoxLayout(inner);
+    auto *centred = new QHBoxLayout();
     centred->addStretch();
     centred->addLayout(grid);
     centred->addStretch();
+    auto *column = new QVBoxLayout(inner);
+    column->addLayout(centred);
+    column->addStretch();
     scroll->setWidget(inner);
+    // Transparent through the palette rather than a style sheet: a sheet here
+    // would pass to every widget of the page and slow each one down. Set after
+    // setWidget, which turns the filling on.
+    scroll->viewport()->setAutoFillBackground(false);
+    inner->setAutoFillBackground(false);
     auto *box = new QVBoxLayout(page);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(scroll);
