@@ -1,5 +1,6 @@
 // nolt-cli dump: opens a keyboard, loads it and prints what was loaded.
 #include "cli/command.h"
+#include "cli/dynamic_json.h"
 #include "cli/kle_json.h"
 #include "core/device/nolt_device.h"
 #include "core/json_parse.h"
@@ -97,6 +98,7 @@ Json keyboard_json(const Keyboard &kb)
     o["macro_count"] = kb.macro_count;
     o["macro_memory"] = kb.macro_memory;
     o["macros"] = kb.save_macro();
+    o.update(dynamic_entries_json(kb));
     o["exchanges"] = kb.exchange_count;
     return o;
 }
@@ -116,7 +118,10 @@ class DumpCommand : public Command
                "      column: keycode or null), encoder_keymap (layer -> encoder -> [dir 0, dir 1]\n"
                "      or null), macro_count, macro_memory (the macro buffer's size in bytes),\n"
                "      macros (per macro, its actions in saved form: [\"text\", text],\n"
-               "      [\"tap\" | \"down\" | \"up\", keycode...], [\"delay\", ms]) and exchanges\n"
+               "      [\"tap\" | \"down\" | \"up\", keycode...], [\"delay\", ms]), the dynamic\n"
+               "      entries (tap_dance_count, combo_count, key_override_count, alt_repeat_key_count,\n"
+               "      supported_features, and tap_dance, combo, key_override, alt_repeat_key as a\n"
+               "      layout file saves them) and exchanges\n"
                "      (messages the load exchanged).";
     }
 

@@ -34,6 +34,10 @@ class BasicEditor;
 class KeymapEditor;
 class LayoutEditor;
 class MatrixTest;
+class TapDance;
+class Combos;
+class KeyOverride;
+class AltRepeatKey;
 class EditorContainer;
 class ShowcasePage;
 
@@ -72,6 +76,10 @@ class MainWindow : public QMainWindow
     LayoutEditor *layout_editor;
     KeymapEditor *keymap_editor;
     MatrixTest *matrix_test;
+    TapDance *tap_dance;
+    Combos *combos;
+    KeyOverride *key_override;
+    AltRepeatKey *alt_repeat_key;
     ShowcasePage *showcase_page;
     QTabWidget *tabs;
     QPointer<EditorContainer> current_tab;

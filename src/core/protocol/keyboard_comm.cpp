@@ -168,9 +168,14 @@ void Keyboard::reload(const Json *sideload_json)
     reload_macros_early();
     reload_persistent_rgb();
     reload_rgb();
+    reload_dynamic();
     recreate_keyboard_keycodes(keycode_info());
     reload_keymap();
     reload_macros_late();
+    reload_tap_dance();
+    reload_combo();
+    reload_key_override();
+    reload_alt_repeat_key();
 }
 
 void Keyboard::lighting_from_definition()
@@ -196,12 +201,20 @@ void Keyboard::unlock_for_macro_write()
         unlock_hook(*this);
 }
 
+void Keyboard::unlock_for_entry_write()
+{
+    if (unlock_hook)
+        unlock_hook(*this);
+}
+
 KeycodeKeyboardInfo Keyboard::keycode_info() const
 {
     KeycodeKeyboardInfo info;
     info.nolt_protocol = static_cast<int>(nolt_protocol); // checked to be -1 to 6 by loading
     info.layers = layers;
     info.macro_count = macro_count;
+    info.tap_dance_count = tap_dance_count;
+    info.supported_features = supported_features;
     info.custom_keycodes = custom_keycodes;
     info.midi = midi;
     return info;

@@ -6,6 +6,7 @@
 #include "core/keycodes/keycode.h"
 #include "core/kle/kle_serial.h"
 #include "core/protocol/base_protocol.h"
+#include "core/protocol/dynamic.h"
 #include "core/protocol/macro.h"
 #include "core/types.h"
 
@@ -51,7 +52,7 @@ class Keyboard;
 // unlock dialog here.
 using UnlockHook = std::function<void(Keyboard &)>;
 
-class Keyboard : public ProtocolMacro
+class Keyboard : public ProtocolMacro, public ProtocolDynamic
 {
   public:
     using Position = std::tuple<int, int, int>; // (layer, row, column) or (layer, encoder, direction)
@@ -59,8 +60,8 @@ class Keyboard : public ProtocolMacro
     explicit Keyboard(HidDevice *dev, UsbSend usb_send = default_usb_send);
 
     // Loads everything; sideload_json is a definition to use instead of the keyboard's own.
-    // Order: definition, layers, macro count and size, lighting, keycodes,
-    // keymap, macro buffer.
+    // Order: definition, layers, macro count and size, lighting, dynamic-entry
+    // counts and features, keycodes, keymap, macro buffer, dynamic-entry tables.
     virtual void reload(const Json *sideload_json = nullptr);
     virtual void reload_layers();
     virtual void reload_via_protocol();
@@ -139,6 +140,7 @@ class Keyboard : public ProtocolMacro
     // The lighting flags from the definition's "lighting" member.
     void lighting_from_definition();
     void unlock_for_macro_write() override;
+    void unlock_for_entry_write() override;
     // The compressed definition as the keyboard serves it, size-checked.
     Bytes fetch_definition();
     // Reads the definition's members and annotates the keys of its layout.

@@ -79,7 +79,10 @@ TEST_F(SimLoad, KeymapOfFourLayersFiveByFifteenTakes22Exchanges)
     EXPECT_EQ(requests({CMD_VIA_MACRO_GET_COUNT}), 1u);
     EXPECT_EQ(requests({CMD_VIA_MACRO_GET_BUFFER_SIZE}), 1u);
     EXPECT_EQ(requests({CMD_VIA_MACRO_GET_BUFFER}), 1u);
-    EXPECT_EQ(sim->exchanges().size(), 3 + blocks + 1 + 22 + encoders + 1 + 3);
+    // The dynamic-entry counts, then eight entries of each of the four tables.
+    const size_t entries = requests({CMD_VIA_NOLT_PREFIX, CMD_NOLT_DYNAMIC_ENTRY_OP});
+    EXPECT_EQ(entries, 1u + 4 * 8);
+    EXPECT_EQ(sim->exchanges().size(), 3 + blocks + 1 + 22 + encoders + 1 + 3 + entries);
     EXPECT_EQ(kb.exchange_count, sim->exchanges().size());
     EXPECT_TRUE(sleeps.empty());
 }

@@ -1,0 +1,64 @@
+// Pictures of the four dynamic-entry tabs in Chinese for a person to look at:
+// written only when NOLT_SCREENSHOT_DIR names a folder (run under xvfb-run for
+// the platform's own fonts).
+#include "dynamic_fixture.h"
+
+#include "gui/i18n.h"
+#include "gui/themes.h"
+#include "gui/widgets/editor_container.h"
+
+#include <QApplication>
+#include <QDir>
+
+using namespace nolt;
+
+namespace
+{
+
+QString screenshot_dir()
+{
+    return qEnvironmentVariable("NOLT_SCREENSHOT_DIR");
+}
+
+void save(QWidget &widget, const QString &name)
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(widget.grab().save(QDir(screenshot_dir()).filePath(name))) << name.toStdString();
+}
+
+} // namespace
+
+TEST_F(DynamicEditors, Screenshots)
+{
+    if (screenshot_dir().isEmpty())
+        GTEST_SKIP() << "set NOLT_SCREENSHOT_DIR to write the pictures";
+    set_language("zh");
+    Theme::set_theme("Dark");
+    // The editors were made before the language was chosen: make them again.
+    TearDown();
+    SetUp();
+    start(Json::parse(R"({"tap_dance_entries": [[41, 53, 0, 0, 200], [4, 21025, 0, 0, 150]],
+        "combo_entries": [[9, 10, 0, 0, 41]],
+        "key_override_entries": [[42, 76, 65535, 2, 0, 2, 135]],
+        "alt_repeat_key_entries": [[80, 79, 0, 8]]})"));
+    const std::pair<DynamicEntryEditor *, const char *> shots[] = {
+        {tap_dance, "dynamic_1_tap_dance.png"},
+        {combos, "dynamic_2_combos.png"},
+        {key_override, "dynamic_3_key_override.png"},
+        {alt_repeat_key, "dynamic_4_alt_repeat_key.png"},
+    };
+    for (const auto &[editor, name] : shots) {
+        EditorContainer page(editor);
+        page.resize(1000, 720);
+        page.show();
+        save(page, name);
+    }
+    // A pending tapping term on entry 1.
+    tap_dance->tabs->setCurrentIndex(1);
+    tap_dance->entry(1)->tapping_term->setValue(300);
+    EditorContainer page(tap_dance);
+    page.resize(1000, 720);
+    page.show();
+    save(page, "dynamic_5_tap_dance_modified.png");
+}
