@@ -12,6 +12,7 @@
 #include "gui/editor/basic_editor.h"
 #include "gui/editor/keymap_editor.h"
 #include "gui/editor/layout_editor.h"
+#include "gui/editor/macro_recorder.h"
 #include "gui/editor/matrix_test.h"
 #include "gui/i18n.h"
 #include "gui/i18n_dict.h"
@@ -106,13 +107,12 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
     layout_editor = create_editor<LayoutEditor>();
     keymap_editor = create_editor<KeymapEditor>(layout_editor);
     matrix_test = create_editor<MatrixTest>(layout_editor);
+    macro_recorder = create_editor<MacroRecorder>();
     showcase_page = create_editor<ShowcasePage>(appctx.get_resource(QStringLiteral("lumo.png")),
                                                 links::home_url(), links::showcase_url());
     editors = {
-        {"Keymap", keymap_editor},
-        {"Layout", layout_editor},
-        {"Matrix tester", matrix_test},
-        {"Buy Keyboard", showcase_page},
+        {"Keymap", keymap_editor},      {"Layout", layout_editor},       {"Macros", macro_recorder},
+        {"Matrix tester", matrix_test}, {"Buy Keyboard", showcase_page},
     };
     Unlocker::install(layout_editor, this);
 

@@ -33,6 +33,7 @@ class Autorefresh;
 class BasicEditor;
 class KeymapEditor;
 class LayoutEditor;
+class MacroRecorder;
 class MatrixTest;
 class EditorContainer;
 class ShowcasePage;
@@ -72,6 +73,7 @@ class MainWindow : public QMainWindow
     LayoutEditor *layout_editor;
     KeymapEditor *keymap_editor;
     MatrixTest *matrix_test;
+    MacroRecorder *macro_recorder;
     ShowcasePage *showcase_page;
     QTabWidget *tabs;
     QPointer<EditorContainer> current_tab;
