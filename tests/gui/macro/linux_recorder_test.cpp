@@ -1,6 +1,7 @@
 // The Linux recorder's parent side with a stand-in child in place of pkexec,
 // the command it builds, and the recorder mode's key names and failures.
 #include "core/keycodes/keycode.h"
+#include "gui/i18n.h"
 #include "gui/macro/linux_recorder.h"
 #include "gui/macro/linux_recorder_mode.h"
 
@@ -45,8 +46,16 @@ std::vector<std::string> reprs(const QSignalSpy &spy)
 class LinuxRecorderTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { reset_keycodes(); }
-    void TearDown() override { reset_keycodes(); }
+    void SetUp() override
+    {
+        set_language("en");
+        reset_keycodes();
+    }
+    void TearDown() override
+    {
+        reset_keycodes();
+        set_language("zh");
+    }
     QTemporaryDir dir;
 };
 
