@@ -100,8 +100,17 @@ bool MacroRecorder::valid()
 void MacroRecorder::rebuild(std::shared_ptr<NoltDevice> dev)
 {
     BasicEditor::rebuild(dev);
-    if (recorder && recorder->is_recording())
+    // Another keyboard ends a recording unused: its keys belong to the old pages.
+    if (recorder && recorder->is_recording()) {
         recorder->stop();
+        keystrokes.clear();
+        last_failure_.clear();
+        if (recording_tab)
+            recording_tab->post_record();
+        recording_tab = nullptr;
+        for (int i = 0; i < tabs->count(); ++i)
+            tabs->setTabEnabled(i, true);
+    }
     if (!valid()) {
         keyboard.reset();
         return;

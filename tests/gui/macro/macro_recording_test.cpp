@@ -196,6 +196,22 @@ TEST_F(Recording, ARecorderThatCannotRunSaysSoAndLeavesThePage)
     flush();
 }
 
+TEST_F(Recording, SelectingAKeyboardMeanwhileEndsTheRecordingUnused)
+{
+    start();
+    page(0).record_append_act->trigger();
+    recorder->key(true, "a");
+    recorder->key(false, "a");
+    flush();
+    editor->rebuild(device);
+    EXPECT_FALSE(recorder->is_recording());
+    flush();
+    EXPECT_EQ(saved(0), "[]");
+    EXPECT_TRUE(page(0).btn_record_stop->isHidden());
+    for (int i = 0; i < editor->tabs->count(); ++i)
+        EXPECT_TRUE(editor->tabs->isTabEnabled(i));
+}
+
 TEST(RecordButton, HiddenWithoutARecorder)
 {
     MacroPageContext context;
