@@ -5,6 +5,7 @@
 #include "core/sim/sim_backend.h"
 #include "gui/app_context.h"
 #include "gui/application.h"
+#include "gui/macro/linux_recorder_mode.h"
 #include "gui/main_window.h"
 
 #include <QFileInfo>
@@ -33,6 +34,10 @@ void show_startup_failure(int &argc, char **argv, const QString &message)
 
 int main(int argc, char **argv)
 {
+    // The recorder mode runs with root rights through pkexec: it reads the
+    // keyboards and prints their keys, before and without any GUI.
+    if (nolt::is_linux_recorder_mode(argc, argv))
+        return nolt::run_linux_recorder_mode();
     QString failure;
     try {
         nolt::Application app(argc, argv);

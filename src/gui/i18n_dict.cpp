@@ -327,6 +327,28 @@ const Entry ENTRIES[] = {
     {"Don't deactivate when another key is pressed down", "按下其他键时不取消覆写"},
     {"Don't register the trigger key again after the override is deactivated",
      "覆写取消后不再重新触发触发键"},
+
+    // Macro editor: text editor messages and the macro recorder
+    {"Cannot save: {}", "无法保存：{}"},
+    {"Element {}: {}", "第 {} 项：{}"},
+    {"This is not valid JSON: {}", "这不是有效的 JSON：{}"},
+    {"A macro must be a list of actions, such as [[\"text\", \"hello\"], [\"tap\", \"KC_ENTER\"]].",
+     "宏必须是动作列表，例如 [[\"text\", \"hello\"], [\"tap\", \"KC_ENTER\"]]。"},
+    {"it is not a list such as [\"tap\", \"KC_A\"]", "它不是 [\"tap\", \"KC_A\"] 这样的列表"},
+    {"it does not start with the action's name (text, down, up, tap or delay)",
+     "它没有以动作名称开头（text、down、up、tap 或 delay）"},
+    {"this keyboard cannot wait inside a macro", "此键盘不支持宏内延时"},
+    {"its value is missing", "缺少它的值"},
+    {"Could not read {}: {}", "无法读取 {}：{}"},
+    {"{} is too large to open here ({} bytes).", "{} 太大，无法在此打开（{} 字节）。"},
+    {"Could not write {}: {}", "无法写入 {}：{}"},
+    {"pkexec was not found; install polkit to record macros on Linux.",
+     "未找到 pkexec；在 Linux 上录制宏需要安装 polkit。"},
+    {"The key recorder could not be started: {}", "无法启动按键录制程序：{}"},
+    {"Authentication was cancelled; nothing can be recorded.", "身份验证已取消，无法录制。"},
+    {"Authentication was refused or is not available; nothing can be recorded.",
+     "身份验证被拒绝或不可用，无法录制。"},
+    {"The key recorder stopped unexpectedly.", "按键录制程序意外停止。"},
 };
 
 QMutex g_mutex;

@@ -15,6 +15,7 @@
 #include "gui/editor/key_override.h"
 #include "gui/editor/keymap_editor.h"
 #include "gui/editor/layout_editor.h"
+#include "gui/editor/macro_recorder.h"
 #include "gui/editor/matrix_test.h"
 #include "gui/editor/tap_dance.h"
 #include "gui/i18n.h"
@@ -110,6 +111,7 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
     layout_editor = create_editor<LayoutEditor>();
     keymap_editor = create_editor<KeymapEditor>(layout_editor);
     matrix_test = create_editor<MatrixTest>(layout_editor);
+    macro_recorder = create_editor<MacroRecorder>();
     tap_dance = create_editor<TapDance>();
     combos = create_editor<Combos>();
     key_override = create_editor<KeyOverride>();
@@ -117,10 +119,15 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
     showcase_page = create_editor<ShowcasePage>(appctx.get_resource(QStringLiteral("lumo.png")),
                                                 links::home_url(), links::showcase_url());
     editors = {
-        {"Keymap", keymap_editor},       {"Layout", layout_editor},
-        {"Tap Dance", tap_dance},        {"Combos", combos},
-        {"Key Overrides", key_override}, {"Alt Repeat Key", alt_repeat_key},
-        {"Matrix tester", matrix_test},  {"Buy Keyboard", showcase_page},
+        {"Keymap", keymap_editor},
+        {"Layout", layout_editor},
+        {"Macros", macro_recorder},
+        {"Tap Dance", tap_dance},
+        {"Combos", combos},
+        {"Key Overrides", key_override},
+        {"Alt Repeat Key", alt_repeat_key},
+        {"Matrix tester", matrix_test},
+        {"Buy Keyboard", showcase_page},
     };
     Unlocker::install(layout_editor, this);
 

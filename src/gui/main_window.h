@@ -33,6 +33,7 @@ class Autorefresh;
 class BasicEditor;
 class KeymapEditor;
 class LayoutEditor;
+class MacroRecorder;
 class MatrixTest;
 class TapDance;
 class Combos;
@@ -80,6 +81,7 @@ class MainWindow : public QMainWindow
     Combos *combos;
     KeyOverride *key_override;
     AltRepeatKey *alt_repeat_key;
+    MacroRecorder *macro_recorder;
     ShowcasePage *showcase_page;
     QTabWidget *tabs;
     QPointer<EditorContainer> current_tab;

@@ -305,6 +305,24 @@ const char *const FIXED_KEYS[] = {
     "Activate on one modifier",
     "Don't deactivate when another key is pressed down",
     "Don't register the trigger key again after the override is deactivated",
+
+    // Macro editor: text editor messages and the macro recorder
+    "Cannot save: {}",
+    "Element {}: {}",
+    "This is not valid JSON: {}",
+    "A macro must be a list of actions, such as [[\"text\", \"hello\"], [\"tap\", \"KC_ENTER\"]].",
+    "it is not a list such as [\"tap\", \"KC_A\"]",
+    "it does not start with the action's name (text, down, up, tap or delay)",
+    "this keyboard cannot wait inside a macro",
+    "its value is missing",
+    "Could not read {}: {}",
+    "{} is too large to open here ({} bytes).",
+    "Could not write {}: {}",
+    "pkexec was not found; install polkit to record macros on Linux.",
+    "The key recorder could not be started: {}",
+    "Authentication was cancelled; nothing can be recorded.",
+    "Authentication was refused or is not available; nothing can be recorded.",
+    "The key recorder stopped unexpectedly.",
 };
 
 QString unsupported_protocol_key(const QString &address)
@@ -465,7 +483,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
         expected.insert(QString::fromUtf8(k));
     expected.insert(unsupported_protocol_key(links::download_url()));
     expected.insert(no_device_key(links::shop_url()));
-    ASSERT_EQ(expected.size(), 271) << "the list of keys has a duplicate";
+    ASSERT_EQ(expected.size(), 287) << "the list of keys has a duplicate";
 
     const auto dict = i18n_dict();
     QSet<QString> actual;
@@ -475,7 +493,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
         ADD_FAILURE() << "missing: " << k.toStdString();
     for (const QString &k : actual - expected)
         ADD_FAILURE() << "not a program text: " << k.toStdString();
-    EXPECT_EQ(dict.size(), 271);
+    EXPECT_EQ(dict.size(), 287);
 }
 
 TEST_F(I18nTest, TranslationsKeepPlaceholdersLinesAndMarkup)

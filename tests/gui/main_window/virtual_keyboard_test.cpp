@@ -154,7 +154,7 @@ TEST_F(VirtualKeyboard, NoDevicePageButtonOpensTheBuiltInBoardAndItsEditors)
     EXPECT_TRUE(window->no_device_page->isHidden());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
     if (!pictures) {
-        EXPECT_EQ(tab_labels(), (QStringList{"Keymap", "Layout", "Buy Keyboard"}));
+        EXPECT_EQ(tab_labels(), (QStringList{"Keymap", "Layout", "Macros", "Buy Keyboard"}));
     }
     Keyboard &kb = keyboard();
     ASSERT_NE(dynamic_cast<DummyKeyboard *>(&kb), nullptr);

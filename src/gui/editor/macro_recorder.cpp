@@ -1,0 +1,297 @@
+#include "gui/editor/macro_recorder.h"
+
+#include "core/format.h"
+#include "core/log.h"
+#include "gui/i18n.h"
+#include "gui/unlocker.h"
+#include "gui/widgets/key_widget.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace nolt
+{
+
+namespace
+{
+
+const char *const CONTEXT = "MacroRecorder";
+
+MacroRecorder::WarningReporter &warning_reporter()
+{
+    static MacroRecorder::WarningReporter reporter;
+    return reporter;
+}
+
+// The buffer's macros, one piece each, without their terminators.
+std::vector<Bytes> split_at_zero(const Bytes &data)
+{
+    std::vector<Bytes> out(1);
+    for (uint8_t b : data) {
+        if (b == 0)
+            out.emplace_back();
+        else
+            out.back().push_back(b);
+    }
+    return out;
+}
+
+} // namespace
+
+MacroRecorder::MacroRecorder(std::unique_ptr<Recorder> rec) : recorder(std::move(rec))
+{
+    tabs = new TabWidgetWithKeycodes();
+    lbl_memory = new QLabel();
+    btn_save = new QPushButton(nolt::tr(CONTEXT, "Save"));
+    btn_revert = new QPushButton(nolt::tr(CONTEXT, "Revert"));
+    connect(btn_save, &QPushButton::clicked, this, &MacroRecorder::on_save);
+    connect(btn_revert, &QPushButton::clicked, this, &MacroRecorder::on_revert);
+
+    auto *buttons = new QHBoxLayout();
+    buttons->addWidget(lbl_memory);
+    buttons->addStretch();
+    buttons->addWidget(btn_save);
+    buttons->addWidget(btn_revert);
+    addWidget(tabs);
+    addLayout(buttons);
+
+    if (recorder) {
+        connect(recorder.get(), &Recorder::keystroke, this, &MacroRecorder::on_keystroke,
+                Qt::QueuedConnection);
+        // Queued like the keystrokes, so that every key reaches the page before the end.
+        connect(recorder.get(), &Recorder::stopped, this, &MacroRecorder::on_stop, Qt::QueuedConnection);
+        connect(recorder.get(), &Recorder::failed, this,
+                [this](const QString &message) { last_failure_ = message; });
+    }
+}
+
+MacroRecorder::~MacroRecorder()
+{
+    if (recorder) {
+        recorder->disconnect(this);
+        if (recorder->is_recording())
+            recorder->stop();
+    }
+}
+
+void MacroRecorder::set_warning_reporter(WarningReporter reporter)
+{
+    warning_reporter() = std::move(reporter);
+}
+
+void MacroRecorder::warn(const QString &text)
+{
+    if (warning_reporter()) {
+        warning_reporter()(text);
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Warning, QString(), text, QMessageBox::Ok, tabs);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+bool MacroRecorder::valid()
+{
+    return dynamic_cast<NoltKeyboard *>(device.get()) != nullptr;
+}
+
+void MacroRecorder::rebuild(std::shared_ptr<NoltDevice> dev)
+{
+    BasicEditor::rebuild(dev);
+    // Another keyboard ends a recording unused: its keys belong to the old pages.
+    if (recorder && recorder->is_recording()) {
+        recorder->stop();
+        keystrokes.clear();
+        last_failure_.clear();
+        if (recording_tab)
+            recording_tab->post_record();
+        recording_tab = nullptr;
+        for (int i = 0; i < tabs->count(); ++i)
+            tabs->setTabEnabled(i, true);
+    }
+    if (!valid()) {
+        keyboard.reset();
+        return;
+    }
+    keyboard = static_cast<NoltKeyboard &>(*device).keyboard;
+    show_pages();
+}
+
+void MacroRecorder::show_pages()
+{
+    if (!keyboard)
+        return;
+    const size_t count = static_cast<size_t>(std::max(keyboard->macro_count, 0));
+    while (macro_tabs.size() < count) {
+        MacroPageContext context;
+        context.keyboard = [this]() -> const ProtocolMacro * { return keyboard.get(); };
+        auto *page = new MacroTab(context, recorder != nullptr, tabs);
+        connect(page, &MacroTab::changed, this, &MacroRecorder::on_change);
+        connect(page, &MacroTab::record, this, &MacroRecorder::on_record);
+        connect(page, &MacroTab::record_stop, this, &MacroRecorder::on_tab_stop);
+        macro_tabs.emplace_back(page);
+    }
+    while (tabs->count() > 0)
+        tabs->removeTab(0);
+    for (size_t i = 0; i < count; ++i)
+        tabs->addTab(macro_tabs[i], QString());
+    deserialize(keyboard->macro);
+    on_change();
+}
+
+std::vector<MacroTab *> MacroRecorder::shown_tabs() const
+{
+    std::vector<MacroTab *> out;
+    const size_t count = keyboard ? static_cast<size_t>(std::max(keyboard->macro_count, 0)) : 0;
+    for (size_t i = 0; i < count && i < macro_tabs.size(); ++i)
+        out.push_back(macro_tabs[i]);
+    return out;
+}
+
+void MacroRecorder::deserialize(const Bytes &data)
+{
+    suppress_change = true;
+    const std::vector<MacroActions> macros = keyboard->macros_deserialize(data);
+    const std::vector<MacroTab *> pages = shown_tabs();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        pages[i]->clear();
+        if (i < macros.size())
+            for (const ActionPtr &action : macros[i])
+                pages[i]->add_action(ui_action(action));
+    }
+    suppress_change = false;
+}
+
+std::vector<MacroActions> MacroRecorder::page_actions() const
+{
+    std::vector<MacroActions> out;
+    for (MacroTab *page : shown_tabs())
+        out.push_back(page->actions());
+    return out;
+}
+
+void MacroRecorder::on_change()
+{
+    if (suppress_change || !keyboard)
+        return;
+    const std::vector<MacroActions> macros = page_actions();
+    const std::vector<Bytes> stored = split_at_zero(keyboard->macro);
+    // Titles first: each page on its own, so one page that cannot be encoded
+    // still lets the others show whether they changed.
+    for (size_t i = 0; i < macros.size(); ++i) {
+        bool changed = true;
+        try {
+            changed =
+                i >= stored.size() || stored[i] != keyboard->macro_serialize(macros[i], static_cast<int>(i));
+        } catch (const std::exception &) {
+        }
+        tabs->setTabText(static_cast<int>(i), QStringLiteral("M%1%2").arg(i).arg(changed ? "*" : ""));
+    }
+
+    Bytes data;
+    try {
+        data = keyboard->macros_serialize(macros);
+    } catch (const std::exception &e) {
+        // Something on a page cannot go into the buffer: say what, and do not save.
+        lbl_memory->setText(
+            QString::fromStdString(format(nolt::tr(CONTEXT, std::string("Cannot save: {}")), e.what())));
+        lbl_memory->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+        btn_save->setEnabled(false);
+        return;
+    }
+    const size_t used = data.size();
+    const size_t memory = static_cast<size_t>(std::max(keyboard->macro_memory, 0));
+    lbl_memory->setText(QString::fromStdString(
+        format(nolt::tr(CONTEXT, std::string("Memory used by macros: {}/{}")), used, memory)));
+    lbl_memory->setStyleSheet(used > memory ? QStringLiteral("QLabel { color: red; }") : QString());
+    btn_save->setEnabled(data != keyboard->macro && used <= memory);
+}
+
+void MacroRecorder::on_save()
+{
+    if (!keyboard)
+        return;
+    const Bytes data = keyboard->macros_serialize(page_actions());
+    Unlocker::unlock(*keyboard);
+    keyboard->set_macro(data);
+    on_change();
+}
+
+void MacroRecorder::on_revert()
+{
+    if (!keyboard)
+        return;
+    keyboard->reload_macros();
+    show_pages();
+}
+
+void MacroRecorder::on_record(MacroTab *page, bool append)
+{
+    if (!recorder || recorder->is_recording())
+        return;
+    recording_tab = page;
+    recording_append = append;
+    last_failure_.clear();
+    page->pre_record();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i) != page)
+            tabs->setTabEnabled(i, false);
+    keystrokes.clear();
+    recorder->start(tabs);
+}
+
+void MacroRecorder::on_tab_stop()
+{
+    if (recorder)
+        recorder->stop();
+}
+
+void MacroRecorder::on_keystroke(BasicKeyPtr key)
+{
+    if (recording_tab && key)
+        keystrokes.push_back(std::move(key));
+}
+
+void MacroRecorder::on_stop()
+{
+    for (int i = 0; i < tabs->count(); ++i)
+        tabs->setTabEnabled(i, true);
+    MacroTab *page = recording_tab;
+    recording_tab = nullptr;
+    const QString failure = last_failure_;
+    last_failure_.clear();
+    if (!page)
+        return;
+    page->post_record();
+    if (!failure.isEmpty()) {
+        // Nothing was recorded: the page stays as it was.
+        log::warning("macro recording: " + failure.toStdString());
+        warn(failure);
+        if (keystrokes.empty())
+            return;
+    }
+    if (!recording_append)
+        page->clear();
+    if (!keyboard) {
+        keystrokes.clear();
+        return;
+    }
+    MacroActions actions;
+    for (const BasicKeyPtr &key : macro_optimize(keystrokes))
+        actions.push_back(key->to_action());
+    keystrokes.clear();
+    // Encoding and decoding joins neighbouring actions of the same kind.
+    try {
+        actions = keyboard->macro_deserialize(keyboard->macro_serialize(actions));
+    } catch (const std::exception &e) {
+        warn(QString::fromUtf8(e.what()));
+        return;
+    }
+    for (const ActionPtr &action : actions)
+        page->add_action(ui_action(action));
+    on_change();
+}
+
+} // namespace nolt
