@@ -169,9 +169,10 @@ TEST_F(LayoutFile, FilesOfBiggerAndSmallerKeyboards)
     def["layouts"] = {{"keymap", rows}};
     Json all_b = Json::array();
     for (int l = 0; l < 5; ++l)
-        all_b.push_back(Json::array({Json::array({104, 104, 104, 104, 104, 104, 104, 104, 104, 104, 104, 104}),
-                                     Json::array({104, 104, 104, 104, 104, 104, 104, 104, 104, 104, 104, 104}),
-                                     Json::array({104, 104, 104, 104, 104, 104, 104, 104, 104, 104, 104, 104})}));
+        all_b.push_back(
+            Json::array({Json::array({104, 104, 104, 104, 104, 104, 104, 104, 104, 104, 104, 104}),
+                         Json::array({104, 104, 104, 104, 104, 104, 104, 104, 104, 104, 104, 104}),
+                         Json::array({104, 104, 104, 104, 104, 104, 104, 104, 104, 104, 104, 104})}));
     big["devices"][0]["keymap"] = all_b;
     Loaded bigger(big);
     const std::string big_file = bigger.kb->save_layout();
@@ -181,7 +182,8 @@ TEST_F(LayoutFile, FilesOfBiggerAndSmallerKeyboards)
     EXPECT_EQ(onto_small.keys, 3u * 20u);
     EXPECT_EQ(small.writes(), (std::map<std::string, size_t>{{"CMD_VIA_SET_KEYCODE", 60}}));
     for (const sim::Exchange &ex : small.backend->exchanges())
-        EXPECT_TRUE(ex.request[1] < 3 && ex.request[2] < 2 && ex.request[3] < 10) << "a position the pad lacks";
+        EXPECT_TRUE(ex.request[1] < 3 && ex.request[2] < 2 && ex.request[3] < 10)
+            << "a position the pad lacks";
     ASSERT_FALSE(onto_small.skipped.empty());
     EXPECT_EQ(onto_small.skipped[0].what, "keys");
     EXPECT_EQ(onto_small.skipped[0].count, 180u - 60u);
@@ -354,33 +356,42 @@ TEST_F(LayoutFile, MalformedFilesAreRefusedBeforeAnythingIsSent)
     };
     const std::vector<Case> cases = {
         {"not JSON", [] { return std::string("{\"layout\": "); }, "not UTF-8 JSON"},
-        {"not UTF-8", [&] { return good.dump().replace(good.dump().find("KC_A"), 1, "\xff"); }, "not UTF-8 JSON"},
+        {"not UTF-8", [&] { return good.dump().replace(good.dump().find("KC_A"), 1, "\xff"); },
+         "not UTF-8 JSON"},
         {"not an object", [] { return std::string("[1, 2]"); }, "not a JSON object"},
         {"nested too deeply", [] { return std::string(300, '[') + std::string(300, ']'); }, "nested deeper"},
         {"no layout", edit([](Json &d) { d.erase("layout"); }), "lacks \"layout\""},
         {"no encoder_layout", edit([](Json &d) { d.erase("encoder_layout"); }), "lacks \"encoder_layout\""},
         {"no layout_options", edit([](Json &d) { d.erase("layout_options"); }), "lacks \"layout_options\""},
-        {"layout not a list", edit([](Json &d) { d["layout"] = "KC_A"; }), "\"layout\" must be a list of layers"},
-        {"row not a list", edit([](Json &d) { d["layout"][1][0] = 5; }), "layout[1][0] must be a list of keycodes"},
+        {"layout not a list", edit([](Json &d) { d["layout"] = "KC_A"; }),
+         "\"layout\" must be a list of layers"},
+        {"row not a list", edit([](Json &d) { d["layout"][1][0] = 5; }),
+         "layout[1][0] must be a list of keycodes"},
         {"number for a keycode", edit([](Json &d) { d["layout"][2][1][9] = 4; }),
          "layout[2][1][9] must be a keycode or -1, got 4"},
         {"keycode that does not parse", edit([](Json &d) { d["layout"][2][1][3] = "KC_NOPE"; }),
          "layout[2][1][3]: \"KC_NOPE\" is not a keycode this keyboard knows"},
-        {"keycode too big", edit([](Json &d) { d["layout"][0][1][3] = "0x10000"; }), "layout[0][1][3]: \"0x10000\""},
+        {"keycode too big", edit([](Json &d) { d["layout"][0][1][3] = "0x10000"; }),
+         "layout[0][1][3]: \"0x10000\""},
         {"encoder not a pair", edit([](Json &d) { d["encoder_layout"][1][1] = {"KC_A"}; }),
          "encoder_layout[1][1] must be a pair"},
         {"encoder keycode of the wrong type", edit([](Json &d) { d["encoder_layout"][0][0][1] = true; }),
          "encoder_layout[0][0][1] must be a keycode or -1"},
-        {"text for the options", edit([](Json &d) { d["layout_options"] = "1"; }), "\"layout_options\" must be -1 or"},
-        {"options too big", edit([](Json &d) { d["layout_options"] = 4294967296; }), "\"layout_options\" must be"},
-        {"delay that cannot be encoded", edit([](Json &d) { d["macro"][3] = Json::parse(R"([["delay", 70000]])"); }),
+        {"text for the options", edit([](Json &d) { d["layout_options"] = "1"; }),
+         "\"layout_options\" must be -1 or"},
+        {"options too big", edit([](Json &d) { d["layout_options"] = 4294967296; }),
+         "\"layout_options\" must be"},
+        {"delay that cannot be encoded",
+         edit([](Json &d) { d["macro"][3] = Json::parse(R"([["delay", 70000]])"); }),
          "\"macro\": macro M3, action 1 (delay)"},
         {"text where a text belongs", edit([](Json &d) { d["macro"][1] = Json::parse(R"([["text", 5]])"); }),
          "\"macro\": macro M1, action 1: cannot restore"},
         {"macro not a list", edit([](Json &d) { d["macro"][2] = "x"; }), "\"macro\": macro M2 is not a list"},
-        {"a key a macro cannot press", edit([](Json &d) { d["macro"][0] = Json::parse(R"([["tap", "KC_NO"]])"); }),
+        {"a key a macro cannot press",
+         edit([](Json &d) { d["macro"][0] = Json::parse(R"([["tap", "KC_NO"]])"); }),
          "macro M0, action 1 (tap)"},
-        {"uid of the wrong type", edit([](Json &d) { d["uid"] = "0x1122334455667788"; }), "\"uid\" must be a whole"},
+        {"uid of the wrong type", edit([](Json &d) { d["uid"] = "0x1122334455667788"; }),
+         "\"uid\" must be a whole"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -473,7 +484,8 @@ TEST_F(AtomicWrite, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
 
     // The disk fills up part way (a file-size limit makes the write fail as a full disk would).
     {
-        struct rlimit old {};
+        struct rlimit old {
+        };
         getrlimit(RLIMIT_FSIZE, &old);
         auto previous = std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit small = old;
