@@ -331,6 +331,8 @@ const Entry ENTRIES[] = {
     // Saved layout file: the different-keyboard question, the restore report and its failures
     {"Saved keymap belongs to a different keyboard, are you sure you want to continue?",
      "已保存的键位映射属于另一把键盘，确定要继续吗？"},
+    {"Yes", "是"},
+    {"No", "否"},
     {"Layout restored", "布局已恢复"},
     {"The keyboard already held this layout: nothing was written.", "键盘中已是此布局，未写入任何内容。"},
     {"Keys written: {}", "已写入按键：{}"},

@@ -269,8 +269,8 @@ void check_macros(const Keyboard &kb, const Json &doc, RestorePlan &plan)
         return;
     if (it->size() > size_t(std::max(kb.macro_count, 0)))
         plan.skip("macros", it->size() - size_t(std::max(kb.macro_count, 0)),
-                  format("this keyboard holds {} macros", kb.macro_count));
-    plan.skip("macro bytes", cut, format("they do not fit the keyboard's {}-byte buffer", kb.macro_memory));
+                  "beyond the keyboard's macro count");
+    plan.skip("macro bytes", cut, "they do not fit the keyboard's macro buffer");
     if (*data != kb.macro)
         plan.macros = std::move(*data);
 }

@@ -10,6 +10,7 @@
 #include "gui/widgets/square_button.h"
 #include "gui/widgets/tabbed_keycodes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,8 +30,13 @@ constexpr double ZOOM_STEP = 0.1;
 
 bool ask_with_box(const QString &text)
 {
-    return QMessageBox::question(QApplication::activeWindow(), QString(), text,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(nolt::tr(CONTEXT, "Yes"));
+    box.button(QMessageBox::No)->setText(nolt::tr(CONTEXT, "No"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 KeymapEditor::QuestionAsker g_question_asker;
