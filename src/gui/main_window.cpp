@@ -653,6 +653,13 @@ void MainWindow::load_layout_file(const QString &path)
         refused(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         return;
     }
+    if (file.size() > qint64(LAYOUT_FILE_MAX_BYTES)) {
+        refused(QStringLiteral("%1 is %2 bytes, more than the %3 a layout file can hold")
+                    .arg(path)
+                    .arg(file.size())
+                    .arg(qint64(LAYOUT_FILE_MAX_BYTES)));
+        return;
+    }
     const QByteArray data = file.readAll();
     std::optional<RestoreReport> report;
     try {

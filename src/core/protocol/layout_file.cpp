@@ -163,6 +163,9 @@ std::optional<std::string> keycode_value(const Json &value, const std::string &a
 
 Json parse_file(const std::string &data)
 {
+    if (data.size() > LAYOUT_FILE_MAX_BYTES)
+        throw LayoutFileError(format("the layout file is {} bytes, more than the {} a layout file can hold",
+                                     data.size(), LAYOUT_FILE_MAX_BYTES));
     Json doc;
     try {
         doc = parse_json(data);
@@ -237,8 +240,9 @@ void check_encoders(const Keyboard &kb, const Json &doc, RestorePlan &plan)
 void check_layout_options(const Keyboard &kb, const Json &doc, RestorePlan &plan)
 {
     const Json &value = require_member(doc, "layout_options");
-    if (!value.is_number_integer() || (!is_minus_one(value) && value.is_number_integer() &&
-                                       (value.get<int64_t>() < 0 || value.get<uint64_t>() > 0xFFFFFFFFu)))
+    // Integers from 0 up are parsed as unsigned.
+    const bool word = value.is_number_unsigned() && value.get<uint64_t>() <= 0xFFFFFFFFu;
+    if (!word && !is_minus_one(value))
         throw LayoutFileError(format(
             "\"layout_options\" must be -1 or a whole number from 0 to 4294967295, got {}", excerpt(value)));
     if (is_minus_one(value)) {

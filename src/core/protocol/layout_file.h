@@ -19,6 +19,8 @@ namespace nolt
 class Keyboard;
 
 constexpr int LAYOUT_FILE_VERSION = 1;
+// Far above the file of any real keyboard; larger files are refused unread.
+constexpr size_t LAYOUT_FILE_MAX_BYTES = 16u << 20;
 
 // Something a restore left out, and why: {"keys", 12, "positions this keyboard lacks"}.
 struct RestoreSkip {

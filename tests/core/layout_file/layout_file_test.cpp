@@ -359,6 +359,7 @@ TEST_F(LayoutFile, MalformedFilesAreRefusedBeforeAnythingIsSent)
         {"not UTF-8", [&] { return good.dump().replace(good.dump().find("KC_A"), 1, "\xff"); },
          "not UTF-8 JSON"},
         {"not an object", [] { return std::string("[1, 2]"); }, "not a JSON object"},
+        {"too large", [] { return std::string(LAYOUT_FILE_MAX_BYTES + 1, ' '); }, "more than the 16777216"},
         {"nested too deeply", [] { return std::string(300, '[') + std::string(300, ']'); }, "nested deeper"},
         {"no layout", edit([](Json &d) { d.erase("layout"); }), "lacks \"layout\""},
         {"no encoder_layout", edit([](Json &d) { d.erase("encoder_layout"); }), "lacks \"encoder_layout\""},
