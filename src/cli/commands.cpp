@@ -8,6 +8,8 @@ std::unique_ptr<Command> make_kle_command();
 std::unique_ptr<Command> make_dump_command();
 std::unique_ptr<Command> make_keycode_command();
 std::unique_ptr<Command> make_about_command();
+std::unique_ptr<Command> make_save_command();
+std::unique_ptr<Command> make_restore_command();
 
 std::vector<std::unique_ptr<Command>> all_commands()
 {
@@ -17,6 +19,8 @@ std::vector<std::unique_ptr<Command>> all_commands()
     v.push_back(make_dump_command());
     v.push_back(make_keycode_command());
     v.push_back(make_about_command());
+    v.push_back(make_save_command());
+    v.push_back(make_restore_command());
     return v;
 }
 

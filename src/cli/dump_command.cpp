@@ -1,33 +1,18 @@
 // nolt-cli dump: opens a keyboard, loads it and prints what was loaded.
 #include "cli/command.h"
 #include "cli/dynamic_json.h"
-#include "cli/kle_json.h"
+#include "cli/keyboard_choice.h"#include "cli/kle_json.h"
 #include "core/device/nolt_device.h"
-#include "core/json_parse.h"
 #include "core/protocol/keyboard_comm.h"
 
-#include <fstream>
+#include <CLI/CLI.hpp>
+
 #include <iostream>
-#include <sstream>
 
 namespace nolt::cli
 {
 namespace
 {
-
-Json read_json_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Failure{"cannot read " + path, 2};
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return parse_json(ss.str());
-    } catch (const std::exception &e) {
-        throw Failure{path + ": not valid JSON: " + e.what(), 2};
-    }
-}
 
 // Everything the keyboard image holds after loading.
 Json keyboard_json(const Keyboard &kb)
@@ -107,79 +92,34 @@ class DumpCommand : public Command
 {
   public:
     std::string name() const override { return "dump"; }
-    std::string usage() const override
+    std::string summary() const override { return "loads a keyboard and prints everything read from it"; }
+    std::string details() const override
     {
-        return "  dump [--via-stack FILE] [--device N]\n"
-               "      opens the first keyboard found (or device N of the list that `list` prints),\n"
-               "      loads it and prints one object: via_protocol, nolt_protocol, keyboard_id\n"
-               "      (-1 when none), sideload, rows, cols, layers, encoder_count, layout_labels,\n"
-               "      layout_options, keys (row, col, layout_index, layout_option and geometry),\n"
-               "      encoders (encoder_idx, encoder_dir and geometry), keymap (layer -> row ->\n"
-               "      column: keycode or null), encoder_keymap (layer -> encoder -> [dir 0, dir 1]\n"
-               "      or null), macro_count, macro_memory (the macro buffer's size in bytes),\n"
-               "      macros (per macro, its actions in saved form: [\"text\", text],\n"
-               "      [\"tap\" | \"down\" | \"up\", keycode...], [\"delay\", ms]), the dynamic\n"
-               "      entries (tap_dance_count, combo_count, key_override_count, alt_repeat_key_count,\n"
-               "      supported_features, and tap_dance, combo, key_override, alt_repeat_key as a\n"
-               "      layout file saves them) and exchanges\n"
-               "      (messages the load exchanged).";
+        return "Opens the first keyboard found (or device N of the list that `list` prints),\n"
+               "loads it and prints one object: via_protocol, nolt_protocol, keyboard_id\n"
+               "(-1 when none), sideload, rows, cols, layers, encoder_count, layout_labels,\n"
+               "layout_options, keys (row, col, layout_index, layout_option and geometry),\n"
+               "encoders (encoder_idx, encoder_dir and geometry), keymap (layer -> row ->\n"
+               "column: keycode or null), encoder_keymap (layer -> encoder -> [dir 0, dir 1]\n"
+               "or null), macro_count, macro_memory (the macro buffer's size in bytes),\n"
+               "macros (per macro, its actions in saved form: [\"text\", text],\n"
+               "[\"tap\" | \"down\" | \"up\", keycode...], [\"delay\", ms]), the dynamic\n"
+               "entries (tap_dance_count, combo_count, key_override_count, alt_repeat_key_count,\n"
+               "supported_features, and tap_dance, combo, key_override, alt_repeat_key as a\n"
+               "layout file saves them) and exchanges (messages the load exchanged).";
     }
+    void add_options(CLI::App &app) override { choice.add_options(app); }
 
-    int run(const std::vector<std::string> &args) override
+    int run() override
     {
-        Json stack = Json::object();
-        long index = -1;
-        for (size_t i = 0; i < args.size(); ++i) {
-            if (args[i] == "--via-stack" && i + 1 < args.size()) {
-                stack = read_json_file(args[++i]);
-            } else if (args[i] == "--device" && i + 1 < args.size()) {
-                const std::string &n = args[++i];
-                try {
-                    size_t used = 0;
-                    index = std::stol(n, &used);
-                    if (used != n.size() || index < 0)
-                        throw std::invalid_argument(n);
-                } catch (const std::exception &) {
-                    throw Failure{"--device expects an index from 0, got \"" + n + "\"", 2};
-                }
-            } else {
-                throw Failure{"unknown or incomplete option \"" + args[i] + "\"", 2};
-            }
-        }
-
-        DeviceList devices = find_nolt_devices(stack, -1, -1, true);
-        std::shared_ptr<NoltDevice> chosen;
-        if (index >= 0) {
-            if (static_cast<size_t>(index) >= devices.size())
-                throw Failure{"no device " + std::to_string(index) + " (" + std::to_string(devices.size()) +
-                                  " found)",
-                              1};
-            chosen = devices[static_cast<size_t>(index)];
-            if (!chosen->is_keyboard())
-                throw Failure{"device " + std::to_string(index) + " is not a keyboard", 1};
-        } else {
-            for (const auto &d : devices)
-                if (d->is_keyboard()) {
-                    chosen = d;
-                    break;
-                }
-            if (!chosen)
-                throw Failure{"no keyboard found", 1};
-        }
-
-        auto &keyboard = static_cast<NoltKeyboard &>(*chosen);
-        const Json *definition = nullptr;
-        if (keyboard.via_stack) {
-            const Json &defs = stack["definitions"];
-            definition = &defs[keyboard.via_id];
-        }
-        keyboard.open(definition);
-        if (!keyboard.keyboard)
-            throw Failure{"the keyboard could not be loaded", 1};
+        NoltKeyboard &keyboard = choice.open();
         std::cout << keyboard_json(*keyboard.keyboard).dump(2) << "\n";
         keyboard.close();
         return 0;
     }
+
+  private:
+    KeyboardChoice choice;
 };
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "core/keycodes/keycode.h"
 #include "core/types.h"
 
+#include <CLI/CLI.hpp>
+
 #include <iostream>
 #include <sstream>
 
@@ -13,68 +15,69 @@ namespace nolt::cli
 namespace
 {
 
-int parse_count(const std::string &option, const std::string &text)
+// A check that the value is a whole number of 0 or more (decimal, or 0x hexadecimal).
+CLI::Validator count_check(const std::string &option, bool allow_minus_one = false)
 {
-    try {
-        size_t used = 0;
-        int v = std::stoi(text, &used, 0);
-        if (used == text.size() && v >= 0)
-            return v;
-    } catch (const std::exception &) {
-    }
-    throw Failure{option + " expects a whole number of 0 or more, got \"" + text + "\"", 2};
+    return CLI::Validator(
+        [option, allow_minus_one](std::string &text) -> std::string {
+            if (allow_minus_one && text == "-1")
+                return {};
+            try {
+                size_t used = 0;
+                const int v = std::stoi(text, &used, 0);
+                if (used == text.size() && v >= 0)
+                    return {};
+            } catch (const std::exception &) {
+            }
+            throw Failure{option + " expects a whole number of 0 or more, got \"" + text + "\"", 2};
+        },
+        "");
+}
+
+int to_count(const std::string &text)
+{
+    return text == "-1" ? -1 : std::stoi(text, nullptr, 0);
 }
 
 class KeycodeCommand : public Command
 {
   public:
     std::string name() const override { return "keycode"; }
-    std::string usage() const override
+    std::string summary() const override { return "evaluates keycode expressions for a keyboard"; }
+    std::string details() const override
     {
-        return "  keycode [--protocol N] [--layers N] [--macros N] [--tap-dance N] [--features a,b] EXPR...\n"
-               "      for each expression {\"input\", \"value\" (number or null), \"keycode\" (its keycode\n"
-               "      string, or null), \"error\" (message or null)}, for a keyboard with those\n"
-               "      properties (defaults: protocol 6, 4 layers, 16 macros, 0 tap-dance entries).";
+        return "For each expression {\"input\", \"value\" (number or null), \"keycode\" (its keycode\n"
+               "string, or null), \"error\" (message or null)}, for a keyboard with those\n"
+               "properties (defaults: protocol 6, 4 layers, 16 macros, 0 tap-dance entries).";
+    }
+    void add_options(CLI::App &app) override
+    {
+        app.add_option("--protocol", protocol, "the Nolt protocol generation (-1: none)")
+            ->type_name("N")
+            ->check(count_check("--protocol", true));
+        app.add_option("--layers", layers, "layer count")->type_name("N")->check(count_check("--layers"));
+        app.add_option("--macros", macros, "macro count")->type_name("N")->check(count_check("--macros"));
+        app.add_option("--tap-dance", tap_dance, "tap-dance entry count")
+            ->type_name("N")
+            ->check(count_check("--tap-dance"));
+        app.add_option("--features", features, "supported features, separated by commas")->type_name("a,b");
+        app.add_option("EXPR", exprs, "keycode expressions");
     }
 
-    int run(const std::vector<std::string> &args) override
+    int run() override
     {
-        KeycodeKeyboardInfo kb;
-        kb.nolt_protocol = 6;
-        kb.layers = 4;
-        kb.macro_count = 16;
-        kb.tap_dance_count = 0;
-        std::vector<std::string> exprs;
-        for (size_t i = 0; i < args.size(); ++i) {
-            const std::string &a = args[i];
-            auto value = [&]() -> const std::string & {
-                if (i + 1 >= args.size())
-                    throw Failure{a + " needs a value", 2};
-                return args[++i];
-            };
-            if (a == "--protocol") {
-                const std::string &v = value();
-                kb.nolt_protocol = v == "-1" ? -1 : parse_count(a, v);
-            } else if (a == "--layers") {
-                kb.layers = parse_count(a, value());
-            } else if (a == "--macros") {
-                kb.macro_count = parse_count(a, value());
-            } else if (a == "--tap-dance") {
-                kb.tap_dance_count = parse_count(a, value());
-            } else if (a == "--features") {
-                std::stringstream ss(value());
-                std::string f;
-                while (std::getline(ss, f, ','))
-                    if (!f.empty())
-                        kb.supported_features.insert(f);
-            } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
-                throw Failure{"unknown option \"" + a + "\"", 2};
-            } else {
-                exprs.push_back(a);
-            }
-        }
         if (exprs.empty())
             throw Failure{"no expression given", 2};
+        KeycodeKeyboardInfo kb;
+        kb.nolt_protocol = to_count(protocol);
+        kb.layers = to_count(layers);
+        kb.macro_count = to_count(macros);
+        kb.tap_dance_count = to_count(tap_dance);
+        std::stringstream ss(features);
+        std::string f;
+        while (std::getline(ss, f, ','))
+            if (!f.empty())
+                kb.supported_features.insert(f);
 
         recreate_keyboard_keycodes(kb);
         Json out = Json::array();
@@ -97,10 +100,18 @@ class KeycodeCommand : public Command
         std::cout << out.dump(2) << "\n";
         return 0;
     }
+
+  private:
+    // Kept as text and checked by count_check, so that 0x forms and -1 read as before.
+    std::string protocol = "6", layers = "4", macros = "16", tap_dance = "0", features;
+    std::vector<std::string> exprs;
 };
 
 } // namespace
 
-std::unique_ptr<Command> make_keycode_command() { return std::make_unique<KeycodeCommand>(); }
+std::unique_ptr<Command> make_keycode_command()
+{
+    return std::make_unique<KeycodeCommand>();
+}
 
 } // namespace nolt::cli

@@ -1,12 +1,12 @@
 // nolt-cli kle: the keys the KLE reader makes of a row list or a definition.
 #include "cli/command.h"
+#include "cli/keyboard_choice.h"
 #include "cli/kle_json.h"
-#include "core/json_parse.h"
 #include "core/kle/kle_serial.h"
 
-#include <fstream>
+#include <CLI/CLI.hpp>
+
 #include <iostream>
-#include <sstream>
 
 namespace nolt::cli
 {
@@ -17,27 +17,31 @@ class KleCommand : public Command
 {
   public:
     std::string name() const override { return "kle"; }
-    std::string usage() const override
+    std::string summary() const override { return "the keys of a KLE row list (or of a definition)"; }
+    std::string details() const override
     {
-        return "  kle FILE\n"
-               "      the keys of a KLE row list, in reading order. FILE holds the row list itself\n"
-               "      or a keyboard definition whose \"layouts\".\"keymap\" is read. An array of\n"
-               "      objects with color, labels (12 slots), textColor, textSize, default, x, y,\n"
-               "      width, height, x2, y2, width2, height2, rotation_x, rotation_y,\n"
-               "      rotation_angle, decal, ghost, stepped, nub, profile, sm, sb, st.\n"
-               "      A layout the reader rejects: its error on stderr, exit code 1.";
+        return "Prints the keys of a KLE row list, in reading order. FILE holds the row list\n"
+               "itself or a keyboard definition whose \"layouts\".\"keymap\" is read. An array\n"
+               "of objects with color, labels (12 slots), textColor, textSize, default, x, y,\n"
+               "width, height, x2, y2, width2, height2, rotation_x, rotation_y,\n"
+               "rotation_angle, decal, ghost, stepped, nub, profile, sm, sb, st.\n"
+               "A layout the reader rejects: its error on stderr, exit code 1.";
+    }
+    void add_options(CLI::App &app) override
+    {
+        app.add_option("FILE", file, "a KLE row list or a keyboard definition");
     }
 
-    int run(const std::vector<std::string> &args) override
+    int run() override
     {
-        if (args.size() != 1 || args[0].rfind("--", 0) == 0)
+        if (file.empty())
             throw Failure{"expects exactly one FILE", 2};
-        Json doc = read_json(args[0]);
+        Json doc = read_json_file(file, 1);
         const Json *rows = &doc;
         if (doc.is_object()) {
             auto layouts = doc.find("layouts");
             if (layouts == doc.end() || !layouts->is_object() || !layouts->contains("keymap"))
-                throw Failure{args[0] + ": a definition without \"layouts\".\"keymap\"", 1};
+                throw Failure{file + ": a definition without \"layouts\".\"keymap\"", 1};
             rows = &(*layouts)["keymap"];
         }
         kle::Keyboard kb;
@@ -55,19 +59,7 @@ class KleCommand : public Command
     }
 
   private:
-    static Json read_json(const std::string &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            throw Failure{"cannot read " + path, 2};
-        std::stringstream ss;
-        ss << in.rdbuf();
-        try {
-            return parse_json(ss.str());
-        } catch (const std::exception &e) {
-            throw Failure{path + ": not valid JSON: " + e.what(), 1};
-        }
-    }
+    std::string file;
 };
 
 } // namespace

@@ -1,13 +1,13 @@
 // nolt-cli list: the supported devices, as discovery finds them.
 #include "cli/command.h"
+#include "cli/keyboard_choice.h"
 #include "core/device/nolt_device.h"
-#include "core/json_parse.h"
 #include "core/log.h"
 #include "core/types.h"
 
-#include <fstream>
+#include <CLI/CLI.hpp>
+
 #include <iostream>
-#include <sstream>
 
 namespace nolt::cli
 {
@@ -27,37 +27,59 @@ const char *type_name(NoltDevice::Kind k)
     return "";
 }
 
+// USB IDs as hexadecimal VID:PID.
+void parse_ids(const std::string &s, int &vid, int &pid)
+{
+    auto colon = s.find(':');
+    try {
+        if (colon == std::string::npos)
+            throw std::invalid_argument("no colon");
+        size_t u1 = 0, u2 = 0;
+        std::string a = s.substr(0, colon), b = s.substr(colon + 1);
+        unsigned long v = std::stoul(a, &u1, 16), p = std::stoul(b, &u2, 16);
+        if (u1 != a.size() || u2 != b.size() || v > 0xFFFF || p > 0xFFFF)
+            throw std::invalid_argument("range");
+        vid = static_cast<int>(v);
+        pid = static_cast<int>(p);
+    } catch (const std::exception &) {
+        throw Failure{"--sideload expects VID:PID in hexadecimal, got \"" + s + "\"", 2};
+    }
+}
+
 class ListCommand : public Command
 {
   public:
     std::string name() const override { return "list"; }
-    std::string usage() const override
+    std::string summary() const override { return "the supported devices, in discovery order"; }
+    std::string details() const override
     {
-        return "  list [--via-stack FILE] [--sideload VID:PID] [--verbose]\n"
-               "      the supported devices in discovery order: an array of objects with type\n"
-               "      (keyboard, bootloader, dummy), path, vendor_id, product_id, serial_number,\n"
-               "      manufacturer_string, product_string, usage_page, usage, title, via_stack,\n"
-               "      sideload. --via-stack: a definition stack; --sideload: hexadecimal USB IDs\n"
-               "      (0:0 asks for the offline keyboard); --verbose: discovery log on stderr.";
+        return "Prints an array of objects with type (keyboard, bootloader, dummy), path,\n"
+               "vendor_id, product_id, serial_number, manufacturer_string, product_string,\n"
+               "usage_page, usage, title, via_stack, sideload.";
+    }
+    void add_options(CLI::App &app) override
+    {
+        add_via_stack_option(app, via_stack_path);
+        app.add_option("--sideload", sideload,
+                       "hexadecimal USB IDs of a keyboard to load with a definition of its own "
+                       "(0:0 asks for the offline keyboard)")
+            ->type_name("VID:PID")
+            ->check(CLI::Validator(
+                [](std::string &text) -> std::string {
+                    int vid = -1, pid = -1;
+                    parse_ids(text, vid, pid);
+                    return {};
+                },
+                ""));
+        app.add_flag("--verbose", verbose, "the discovery log on standard error");
     }
 
-    int run(const std::vector<std::string> &args) override
+    int run() override
     {
-        Json stack = Json::object();
+        const Json stack = via_stack_path.empty() ? Json::object() : read_json_file(via_stack_path);
         int vid = -1, pid = -1;
-        bool verbose = false;
-        for (size_t i = 0; i < args.size(); ++i) {
-            const std::string &a = args[i];
-            if (a == "--verbose") {
-                verbose = true;
-            } else if (a == "--via-stack" && i + 1 < args.size()) {
-                stack = read_stack(args[++i]);
-            } else if (a == "--sideload" && i + 1 < args.size()) {
-                parse_ids(args[++i], vid, pid);
-            } else {
-                throw Failure{"unknown or incomplete option \"" + a + "\"", 2};
-            }
-        }
+        if (!sideload.empty())
+            parse_ids(sideload, vid, pid);
         log::set_info_enabled(verbose);
         Json out = Json::array();
         for (const auto &d : find_nolt_devices(stack, vid, pid, !verbose)) {
@@ -81,37 +103,8 @@ class ListCommand : public Command
     }
 
   private:
-    static Json read_stack(const std::string &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            throw Failure{"cannot read " + path, 2};
-        std::stringstream ss;
-        ss << in.rdbuf();
-        try {
-            return parse_json(ss.str());
-        } catch (const std::exception &e) {
-            throw Failure{path + ": not valid JSON: " + e.what(), 2};
-        }
-    }
-
-    static void parse_ids(const std::string &s, int &vid, int &pid)
-    {
-        auto colon = s.find(':');
-        try {
-            if (colon == std::string::npos)
-                throw std::invalid_argument("no colon");
-            size_t u1 = 0, u2 = 0;
-            std::string a = s.substr(0, colon), b = s.substr(colon + 1);
-            unsigned long v = std::stoul(a, &u1, 16), p = std::stoul(b, &u2, 16);
-            if (u1 != a.size() || u2 != b.size() || v > 0xFFFF || p > 0xFFFF)
-                throw std::invalid_argument("range");
-            vid = static_cast<int>(v);
-            pid = static_cast<int>(p);
-        } catch (const std::exception &) {
-            throw Failure{"--sideload expects VID:PID in hexadecimal, got \"" + s + "\"", 2};
-        }
-    }
+    std::string via_stack_path, sideload;
+    bool verbose = false;
 };
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "core/protocol/keyboard_comm.h"
 #include "core/sim/sim_backend.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -11,25 +13,72 @@ using namespace nolt::cli;
 
 namespace
 {
-void print_help(const std::vector<std::unique_ptr<Command>> &cmds)
+
+// Exit code of every usage error: an unknown command or option, a missing or bad value.
+constexpr int USAGE_ERROR = 2;
+
+std::string prefix(const std::string &command)
 {
-    std::cout << "usage: nolt-cli <command> [options]\n\n"
-                 "Each command prints JSON on standard output; on failure it prints one line\n"
-                 "on standard error and exits non-zero (2 for bad arguments or a bad scenario).\n"
-                 "With NOLT_SIMULATOR naming a scenario file, the simulated devices are used.\n\n"
-                 "commands:\n";
-    for (auto &c : cmds)
-        std::cout << c->usage() << "\n";
+    return command.empty() ? "nolt-cli: " : "nolt-cli " + command + ": ";
 }
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     auto cmds = all_commands();
-    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
-        print_help(cmds);
-        return argc < 2 ? 2 : 0;
+    CLI::App app{"nolt-cli: the headless companion of the Nolt configurator.\n"
+                 "Each command prints JSON on standard output; on failure it prints one line\n"
+                 "on standard error and exits non-zero (2 for bad arguments or a bad scenario).\n"
+                 "With NOLT_SIMULATOR naming a scenario file, the simulated devices are used.",
+                 "nolt-cli"};
+    app.require_subcommand(1);
+    // Every subcommand is registered the same way: its summary for the command
+    // list, its details below its own --help, its options from the command itself.
+    for (auto &c : cmds) {
+        CLI::App *sub = app.add_subcommand(c->name(), c->summary());
+        sub->footer(c->details());
+        // Left-over arguments are reported by name below, as one usage error.
+        sub->allow_extras();
+        c->add_options(*sub);
     }
+
+    // The command named on the command line, for the prefix of its messages.
+    std::string command;
+    if (argc > 1)
+        for (auto &c : cmds)
+            if (c->name() == argv[1])
+                command = c->name();
+    if (argc < 2) {
+        std::cerr << "nolt-cli: a command is required (try --help)\n";
+        return USAGE_ERROR;
+    }
+    if (command.empty() && argv[1][0] != '-') {
+        std::cerr << "nolt-cli: unknown command \"" << argv[1] << "\" (try --help)\n";
+        return USAGE_ERROR;
+    }
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp &) {
+        std::cout << (command.empty() ? app.help() : app.get_subcommand(command)->help());
+        return 0;
+    } catch (const CLI::ParseError &e) {
+        if (e.get_exit_code() == 0) // --version and the like
+            return app.exit(e);
+        std::cerr << prefix(command) << e.what() << "\n";
+        return USAGE_ERROR;
+    } catch (const Failure &f) {
+        std::cerr << prefix(command) << f.message << "\n";
+        return f.code;
+    }
+    for (const std::string &extra : app.get_subcommand(command)->remaining()) {
+        if (extra == "--")
+            continue;
+        std::cerr << prefix(command) << "unknown or incomplete option \"" << extra << "\"\n";
+        return USAGE_ERROR;
+    }
+
     nolt::install_protocol();
     try {
         nolt::sim::install_from_environment();
@@ -37,20 +86,18 @@ int main(int argc, char **argv)
         std::cerr << "nolt-cli: " << e.what() << "\n";
         return 2;
     }
-    std::string name = argv[1];
     for (auto &c : cmds) {
-        if (c->name() != name)
+        if (c->name() != command)
             continue;
         try {
-            return c->run(std::vector<std::string>(argv + 2, argv + argc));
+            return c->run();
         } catch (const Failure &f) {
-            std::cerr << "nolt-cli " << name << ": " << f.message << "\n";
+            std::cerr << prefix(command) << f.message << "\n";
             return f.code;
         } catch (const std::exception &e) {
-            std::cerr << "nolt-cli " << name << ": " << e.what() << "\n";
+            std::cerr << prefix(command) << e.what() << "\n";
             return 1;
         }
     }
-    std::cerr << "nolt-cli: unknown command \"" << name << "\" (try --help)\n";
-    return 2;
+    return USAGE_ERROR;
 }

@@ -5,6 +5,7 @@
 #include "core/keymap/keymaps.h"
 #include "core/log.h"
 #include "core/protocol/keyboard_comm.h"
+#include "core/protocol/layout_file.h"
 #include "gui/about_keyboard.h"
 #include "gui/autorefresh.h"
 #include "gui/constants.h"
@@ -33,6 +34,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -467,6 +469,13 @@ void MainWindow::build_menus()
     QMenuBar *bar = menuBar();
 
     file_menu = bar->addMenu(nolt::tr("Menu", "File"));
+    layout_load_act = file_menu->addAction(nolt::tr("MenuFile", "Load saved layout..."));
+    layout_load_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    connect(layout_load_act, &QAction::triggered, this, &MainWindow::on_layout_load);
+    layout_save_act = file_menu->addAction(nolt::tr("MenuFile", "Save current layout..."));
+    layout_save_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    connect(layout_save_act, &QAction::triggered, this, &MainWindow::on_layout_save);
+    file_menu->addSeparator();
     exit_act = file_menu->addAction(nolt::tr("MenuFile", "Exit"));
     exit_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     connect(exit_act, &QAction::triggered, this, &MainWindow::close);
@@ -544,6 +553,8 @@ void MainWindow::build_menus()
 
     // Until a keyboard is selected.
     security_menu->menuAction()->setVisible(false);
+    layout_load_act->setEnabled(false);
+    layout_save_act->setEnabled(false);
 }
 
 NoltKeyboard *MainWindow::current_keyboard() const
@@ -559,6 +570,9 @@ void MainWindow::update_menus()
 {
     NoltKeyboard *device = current_keyboard();
     security_menu->menuAction()->setVisible(device != nullptr);
+    // A layout file needs a keyboard to be saved from or restored onto.
+    layout_load_act->setEnabled(device != nullptr);
+    layout_save_act->setEnabled(device != nullptr);
     // Only a keyboard with the Nolt protocol has a bootloader to reboot into.
     const bool can_reboot = device && device->keyboard->can_reboot_to_bootloader();
     security_reboot_sep->setVisible(can_reboot);
@@ -570,6 +584,129 @@ void MainWindow::update_menus()
         about_keyboard_act->setText(
             QString::fromStdString(format(nolt::tr(CONTEXT, std::string("About {}...")), device->title())));
         about_keyboard_act->setVisible(true);
+    }
+}
+
+namespace
+{
+
+constexpr char LAYOUT_FILE_FILTER[] = "Nolt layout (*.nlt)";
+
+QString tr_text(const std::string &text)
+{
+    return nolt::tr(CONTEXT, QString::fromStdString(text));
+}
+
+// What a restore wrote and skipped, one line each, for the message after it.
+QString written_lines(const RestoreReport &report)
+{
+    QStringList lines;
+    if (report.keys > 0)
+        lines << QString::fromStdString(
+            format(nolt::tr(CONTEXT, std::string("Keys written: {}")), report.keys));
+    if (report.encoders > 0)
+        lines << QString::fromStdString(
+            format(nolt::tr(CONTEXT, std::string("Encoder directions written: {}")), report.encoders));
+    if (report.layout_options)
+        lines << nolt::tr(CONTEXT, "Layout options written");
+    if (report.macros)
+        lines << nolt::tr(CONTEXT, "Macros written");
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString skipped_lines(const RestoreReport &report)
+{
+    QStringList lines;
+    for (const RestoreSkip &skip : report.skipped)
+        lines << QString::fromStdString(format(nolt::tr(CONTEXT, std::string("Skipped {}: {}, {}")),
+                                               tr_text(skip.what).toStdString(), skip.count,
+                                               tr_text(skip.why).toStdString()));
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString restore_report_text(const RestoreReport &report)
+{
+    QString text = report.wrote_anything()
+                       ? written_lines(report)
+                       : nolt::tr(CONTEXT, "The keyboard already held this layout: nothing was written.");
+    const QString skipped = skipped_lines(report);
+    if (!skipped.isEmpty())
+        text += QStringLiteral("\n\n") + skipped;
+    return text;
+}
+
+void MainWindow::on_layout_load()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(this, QString(), QString(), QString::fromLatin1(LAYOUT_FILE_FILTER));
+    if (!path.isEmpty())
+        load_layout_file(path);
+}
+
+void MainWindow::on_layout_save()
+{
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("nlt"));
+    dialog.setNameFilter(QString::fromLatin1(LAYOUT_FILE_FILTER));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        save_layout_file(dialog.selectedFiles().first());
+}
+
+void MainWindow::load_layout_file(const QString &path)
+{
+    if (!current_keyboard())
+        return;
+    auto refused = [this](const QString &why) {
+        show_warning(QString::fromStdString(format(
+            nolt::tr(CONTEXT, std::string("The layout file was not restored:\n{}")), why.toStdString())));
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        refused(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return;
+    }
+    if (file.size() > qint64(LAYOUT_FILE_MAX_BYTES)) {
+        refused(QStringLiteral("%1 is %2 bytes, more than the %3 a layout file can hold")
+                    .arg(path)
+                    .arg(file.size())
+                    .arg(qint64(LAYOUT_FILE_MAX_BYTES)));
+        return;
+    }
+    const QByteArray data = file.readAll();
+    std::optional<RestoreReport> report;
+    try {
+        report = keymap_editor->restore_layout(data.toStdString());
+    } catch (const LayoutRestoreError &e) {
+        const QString written = e.report.wrote_anything() ? written_lines(e.report)
+                                                          : nolt::tr(CONTEXT, "Nothing had been written.");
+        show_warning(QString::fromStdString(format(
+            nolt::tr(CONTEXT, std::string("The restore stopped at the {}: {}\nWritten until then:\n{}")),
+            tr_text(e.report.stopped_at).toStdString(), e.cause, written.toStdString())));
+        // Part of the file reached the keyboard: every editor shows what it holds now.
+        rebuild();
+        return;
+    } catch (const std::exception &e) {
+        refused(QString::fromStdString(e.what()));
+        return;
+    }
+    if (!report)
+        return; // the user kept the keyboard as it was
+    rebuild();
+    show_message(nolt::tr(CONTEXT, "Layout restored"), restore_report_text(*report));
+}
+
+void MainWindow::save_layout_file(const QString &path)
+{
+    if (!current_keyboard())
+        return;
+    try {
+        write_file_atomically(QFile::encodeName(path).toStdString(), keymap_editor->save_layout());
+    } catch (const std::exception &e) {
+        show_warning(QString::fromStdString(
+            format(nolt::tr(CONTEXT, std::string("The layout was not saved:\n{}")), std::string(e.what()))));
     }
 }
 

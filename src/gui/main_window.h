@@ -42,6 +42,11 @@ class AltRepeatKey;
 class EditorContainer;
 class ShowcasePage;
 
+struct RestoreReport;
+
+// The message shown after a restore: what was written, then what was skipped and why.
+QString restore_report_text(const RestoreReport &report);
+
 // Whether a window of `size` placed at `pos` lies wholly inside `desktop`.
 bool window_fits(const QRect &desktop, const QPoint &pos, const QSize &size);
 
@@ -105,6 +110,8 @@ class MainWindow : public QMainWindow
     QMenu *language_menu;
     QMenu *theme_menu;
     QMenu *about_menu;
+    QAction *layout_load_act;
+    QAction *layout_save_act;
     QAction *exit_act;
     QAction *security_unlock_act;
     QAction *security_lock_act;
@@ -140,6 +147,12 @@ class MainWindow : public QMainWindow
     void on_experience_virtual();
 
     // Menu commands.
+    void on_layout_load();
+    void on_layout_save();
+    // What the two commands do once a file is chosen. Failures are shown as
+    // warnings; a restore ends with a short report of what it wrote.
+    void load_layout_file(const QString &path);
+    void save_layout_file(const QString &path);
     void change_keyboard_layout(int index);
     void unlock_keyboard();
     void lock_keyboard();

@@ -7,6 +7,7 @@
 #include "core/kle/kle_serial.h"
 #include "core/protocol/base_protocol.h"
 #include "core/protocol/dynamic.h"
+#include "core/protocol/layout_file.h"
 #include "core/protocol/macro.h"
 #include "core/types.h"
 
@@ -97,6 +98,10 @@ class Keyboard : public ProtocolMacro, public ProtocolDynamic
     virtual void lock();
     // The switch-matrix state reply (3 attempts); none without the VIA protocol.
     virtual std::optional<Bytes> matrix_poll();
+
+    // The saved layout file's bytes, and its restore (layout_file.h).
+    std::string save_layout() const;
+    RestoreReport restore_layout(const std::string &data, bool dry_run = false);
 
     // What the keycode registry needs to rebuild this keyboard's keycodes.
     virtual KeycodeKeyboardInfo keycode_info() const;

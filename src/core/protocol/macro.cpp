@@ -417,23 +417,28 @@ Json ProtocolMacro::save_macro() const
     return out;
 }
 
-void ProtocolMacro::restore_macros(const Json &value)
+std::optional<Bytes> ProtocolMacro::restore_macros_data(const Json &value, size_t *cut) const
 {
     if (!value.is_array())
-        return;
+        return std::nullopt;
     std::vector<MacroActions> macros;
     for (size_t i = 0; i < value.size(); ++i) {
         const Json &m = value[i];
         if (!m.is_array())
             throw std::runtime_error(format("macro M{} is not a list of actions: {}", i, m.dump()));
         MacroActions actions;
-        for (const Json &form : m) {
+        for (size_t j = 0; j < m.size(); ++j) {
+            const Json &form = m[j];
             if (!form.is_array() || form.empty() || !form[0].is_string())
                 continue;
             ActionPtr action = tag_to_action(form[0].get<std::string>());
             if (!action)
                 continue;
-            action->restore(form);
+            try {
+                action->restore(form);
+            } catch (const std::runtime_error &e) {
+                throw std::runtime_error(format("macro M{}, action {}: {}", i, j + 1, e.what()));
+            }
             actions.push_back(std::move(action));
         }
         macros.push_back(std::move(actions));
@@ -441,14 +446,25 @@ void ProtocolMacro::restore_macros(const Json &value)
     macros.resize(static_cast<size_t>(std::max(macro_count, 0)));
     Bytes data = macros_serialize(macros);
     const size_t memory = static_cast<size_t>(std::max(macro_memory, 0));
-    if (data.size() > memory) {
+    if (cut)
+        *cut = data.size() > memory ? data.size() - memory : 0;
+    if (data.size() > memory)
+        data.resize(memory);
+    return data;
+}
+
+void ProtocolMacro::restore_macros(const Json &value)
+{
+    size_t cut = 0;
+    const std::optional<Bytes> data = restore_macros_data(value, &cut);
+    if (!data)
+        return;
+    if (cut > 0)
         log::warning(format("restoring macros: {} of their {} bytes do not fit the keyboard's {}-byte buffer "
                             "and are left out",
-                            data.size() - memory, data.size(), memory));
-        data.resize(memory);
-    }
-    if (data != macro)
-        set_macro(data);
+                            cut, data->size() + cut, data->size()));
+    if (*data != macro)
+        set_macro(*data);
 }
 
 Bytes ProtocolMacro::macro_serialize(const MacroActions &actions, int macro_index) const

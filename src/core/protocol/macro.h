@@ -174,6 +174,12 @@ class ProtocolMacro : public virtual BaseProtocol
     Json save_macro() const;
     // Writes macros taken from a layout file; nothing when they are the keyboard's.
     void restore_macros(const Json &value);
+    // The buffer restore_macros would write for `value` (a list of macros in
+    // saved form): padded or cut to macro_count macros, encoded, and cut to
+    // macro_memory bytes (`cut`, when given, receives how many bytes were cut).
+    // None when the value is not a list. An action that cannot be restored or
+    // encoded fails with an error naming the macro and the action.
+    std::optional<Bytes> restore_macros_data(const Json &value, size_t *cut = nullptr) const;
 
     // One macro without its terminator. `macro_index` only names the macro in errors.
     Bytes macro_serialize(const MacroActions &actions, int macro_index = -1) const;

@@ -10,9 +10,14 @@
 #include "gui/widgets/square_button.h"
 #include "gui/widgets/tabbed_keycodes.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace nolt
 {
@@ -22,6 +27,19 @@ namespace
 constexpr char CONTEXT[] = "KeymapEditor";
 constexpr double LAYER_BUTTON_SIZE = 1.667;
 constexpr double ZOOM_STEP = 0.1;
+
+bool ask_with_box(const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(nolt::tr(CONTEXT, "Yes"));
+    box.button(QMessageBox::No)->setText(nolt::tr(CONTEXT, "No"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+KeymapEditor::QuestionAsker g_question_asker;
 } // namespace
 
 KeymapEditor::KeymapEditor(LayoutEditor *layout_editor_, QWidget *parent)
@@ -257,6 +275,44 @@ void KeymapEditor::on_layout_changed()
     refresh_layer_display();
     if (layout_editor)
         keyboard->set_layout_options(layout_editor->pack());
+}
+
+void KeymapEditor::set_question_asker(QuestionAsker asker)
+{
+    g_question_asker = std::move(asker);
+}
+
+std::string KeymapEditor::save_layout() const
+{
+    if (!keyboard)
+        throw std::runtime_error("no keyboard is selected");
+    return keyboard->save_layout();
+}
+
+std::optional<RestoreReport> KeymapEditor::restore_layout(const std::string &data)
+{
+    if (!keyboard)
+        throw std::runtime_error("no keyboard is selected");
+    // The whole file is checked first, so nobody is asked about a file that
+    // would be refused anyway.
+    keyboard->restore_layout(data, true);
+    if (!layout_file_is_for(*keyboard, data)) {
+        const QString question = nolt::tr(
+            CONTEXT, "Saved keymap belongs to a different keyboard, are you sure you want to continue?");
+        if (!(g_question_asker ? g_question_asker(question) : ask_with_box(question)))
+            return std::nullopt;
+    }
+    // Held while writing: an unlock dialog may let a device list replace the device.
+    const std::shared_ptr<Keyboard> kb = keyboard;
+    RestoreReport report;
+    try {
+        report = kb->restore_layout(data);
+    } catch (...) {
+        refresh_layer_display();
+        throw;
+    }
+    refresh_layer_display();
+    return report;
 }
 
 } // namespace nolt

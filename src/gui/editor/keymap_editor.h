@@ -11,7 +11,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,18 @@ class KeymapEditor : public BasicEditor, public KeymapOverrideClient
     void on_layout_changed();
     void on_key_clicked();
     void on_key_deselected();
+
+    // The layout file of the keyboard shown (layout_file.h).
+    std::string save_layout() const;
+    // Restores a layout file onto the keyboard shown. A file that does not fit
+    // the keyboard is refused before anything is asked or sent; a file of
+    // another keyboard asks first, and any answer but Yes changes nothing
+    // (none is returned). Failures reach the caller.
+    std::optional<RestoreReport> restore_layout(const std::string &data);
+
+    // Asks a Yes/No question with an empty title; true for Yes. Tests replace it.
+    using QuestionAsker = std::function<bool(const QString &text)>;
+    static void set_question_asker(QuestionAsker asker);
 
     LayoutEditor *layout_editor;
     ClickableWidget *keyboard_page;

@@ -1,0 +1,470 @@
+#include "core/protocol/layout_file.h"
+
+#include "core/format.h"
+#include "core/json_parse.h"
+#include "core/keycodes/keycode.h"
+#include "core/protocol/keyboard_comm.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nolt
+{
+namespace
+{
+
+// --- the text form: one line, ", " and ": " as separators, ASCII only ---
+
+void write_json(std::string &out, const Json &value)
+{
+    if (value.is_object()) {
+        out += '{';
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first)
+                out += ", ";
+            first = false;
+            out += Json(it.key()).dump(-1, ' ', true);
+            out += ": ";
+            write_json(out, it.value());
+        }
+        out += '}';
+    } else if (value.is_array()) {
+        out += '[';
+        for (size_t i = 0; i < value.size(); ++i) {
+            if (i > 0)
+                out += ", ";
+            write_json(out, value[i]);
+        }
+        out += ']';
+    } else {
+        // Every character outside ASCII as a \u escape (surrogate pairs beyond the BMP).
+        out += value.dump(-1, ' ', true, Json::error_handler_t::replace);
+    }
+}
+
+// --- saving, one member after another in file order ---
+
+Json save_keymap(const Keyboard &kb)
+{
+    Json layers = Json::array();
+    for (int l = 0; l < kb.layers; ++l) {
+        Json rows = Json::array();
+        for (int r = 0; r < kb.rows; ++r) {
+            Json cols = Json::array();
+            for (int c = 0; c < kb.cols; ++c) {
+                auto it = kb.layout.find({l, r, c});
+                cols.push_back(it != kb.layout.end() ? Json(it->second) : Json(-1));
+            }
+            rows.push_back(std::move(cols));
+        }
+        layers.push_back(std::move(rows));
+    }
+    return layers;
+}
+
+Json save_encoders(const Keyboard &kb)
+{
+    Json layers = Json::array();
+    for (int l = 0; l < kb.layers; ++l) {
+        Json encoders = Json::array();
+        for (int e = 0; e < kb.encoder_count; ++e) {
+            Json pair = Json::array();
+            for (int dir = 0; dir < 2; ++dir) {
+                auto it = kb.encoder_layout.find({l, e, dir});
+                pair.push_back(it != kb.encoder_layout.end() ? Json(it->second) : Json(-1));
+            }
+            encoders.push_back(std::move(pair));
+        }
+        layers.push_back(std::move(encoders));
+    }
+    return layers;
+}
+
+// --- checking a file against a keyboard ---
+
+// Everything a restore will write, worked out before anything is sent.
+struct RestorePlan {
+    std::vector<std::pair<Keyboard::Position, std::string>> keys;
+    std::vector<std::pair<Keyboard::Position, std::string>> encoders;
+    std::optional<uint32_t> layout_options;
+    std::optional<Bytes> macros;
+    std::vector<RestoreSkip> skipped;
+
+    void skip(const std::string &what, size_t count, const std::string &why)
+    {
+        if (count > 0)
+            skipped.push_back({what, count, why});
+    }
+};
+
+std::string excerpt(const Json &value)
+{
+    std::string text = value.dump(-1, ' ', true, Json::error_handler_t::replace);
+    if (text.size() > 40)
+        text = text.substr(0, 37) + "...";
+    return text;
+}
+
+// "layout[1][2][3]"
+std::string where(const char *member, std::initializer_list<size_t> indices)
+{
+    std::string out = member;
+    for (size_t i : indices)
+        out += format("[{}]", i);
+    return out;
+}
+
+const Json &require_member(const Json &doc, const char *member)
+{
+    auto it = doc.find(member);
+    if (it == doc.end())
+        throw LayoutFileError(format("the layout file lacks \"{}\"", member));
+    return *it;
+}
+
+const Json &require_array(const Json &value, const std::string &at, const char *of)
+{
+    if (!value.is_array())
+        throw LayoutFileError(format("{} must be a list of {}, got {}", at, of, excerpt(value)));
+    return value;
+}
+
+bool is_minus_one(const Json &value)
+{
+    return value.is_number_integer() && !value.is_number_unsigned() && value.get<int64_t>() == -1;
+}
+
+// A keycode or -1; a keycode is returned in its normal form for this keyboard.
+std::optional<std::string> keycode_value(const Json &value, const std::string &at, bool needed)
+{
+    if (is_minus_one(value))
+        return std::nullopt;
+    if (!value.is_string())
+        throw LayoutFileError(format("{} must be a keycode or -1, got {}", at, excerpt(value)));
+    if (!needed)
+        return value.get<std::string>();
+    const std::string text = value.get<std::string>();
+    KeycodeValue number = 0;
+    try {
+        number = Keycode::deserialize(text, true);
+    } catch (const std::exception &) {
+        throw LayoutFileError(format("{}: {} is not a keycode this keyboard knows", at, excerpt(value)));
+    }
+    if (number > KEYCODE_MAX)
+        throw LayoutFileError(
+            format("{}: {} does not fit the 16 bits a keycode is sent as", at, excerpt(value)));
+    return Keycode::serialize(number);
+}
+
+Json parse_file(const std::string &data)
+{
+    if (data.size() > LAYOUT_FILE_MAX_BYTES)
+        throw LayoutFileError(format("the layout file is {} bytes, more than the {} a layout file can hold",
+                                     data.size(), LAYOUT_FILE_MAX_BYTES));
+    Json doc;
+    try {
+        doc = parse_json(data);
+    } catch (const Json::exception &e) {
+        throw LayoutFileError(format("the layout file is not UTF-8 JSON: {}", e.what()));
+    } catch (const std::runtime_error &e) {
+        throw LayoutFileError(format("the layout file is refused: {}", e.what()));
+    }
+    if (!doc.is_object())
+        throw LayoutFileError("the layout file is not a JSON object");
+    return doc;
+}
+
+void check_keymap(const Keyboard &kb, const Json &doc, RestorePlan &plan)
+{
+    const Json &layers = require_array(require_member(doc, "layout"), "\"layout\"", "layers");
+    size_t lacking = 0, without_key = 0;
+    for (size_t l = 0; l < layers.size(); ++l) {
+        const Json &rows = require_array(layers[l], where("layout", {l}), "rows");
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const Json &cols = require_array(rows[r], where("layout", {l, r}), "keycodes");
+            for (size_t c = 0; c < cols.size(); ++c) {
+                // Indices past what a command can carry are positions no keyboard has.
+                const bool addressable = l <= 255 && r <= 255 && c <= 255;
+                auto it = addressable ? kb.layout.find({int(l), int(r), int(c)}) : kb.layout.end();
+                const bool present = it != kb.layout.end();
+                const auto code = keycode_value(cols[c], where("layout", {l, r, c}), present);
+                if (!present)
+                    lacking += code.has_value();
+                else if (!code)
+                    ++without_key; // the saving keyboard had no key there: nothing to write
+                else if (*code != it->second)
+                    plan.keys.push_back({it->first, *code});
+            }
+        }
+    }
+    plan.skip("keys", lacking, "positions this keyboard lacks");
+    plan.skip("keys", without_key, "positions without a key on the saving keyboard");
+}
+
+void check_encoders(const Keyboard &kb, const Json &doc, RestorePlan &plan)
+{
+    const Json &layers = require_array(require_member(doc, "encoder_layout"), "\"encoder_layout\"", "layers");
+    size_t lacking = 0;
+    for (size_t l = 0; l < layers.size(); ++l) {
+        const Json &encoders = require_array(layers[l], where("encoder_layout", {l}), "encoder pairs");
+        for (size_t e = 0; e < encoders.size(); ++e) {
+            const Json &pair = encoders[e];
+            const std::string at = where("encoder_layout", {l, e});
+            if (!pair.is_array() || pair.size() != 2)
+                throw LayoutFileError(
+                    format("{} must be a pair [keycode or -1, keycode or -1], got {}", at, excerpt(pair)));
+            bool lacks = false;
+            for (int dir = 0; dir < 2; ++dir) {
+                const bool addressable = l <= 255 && e <= 255;
+                auto it =
+                    addressable ? kb.encoder_layout.find({int(l), int(e), dir}) : kb.encoder_layout.end();
+                const bool present = it != kb.encoder_layout.end();
+                const auto code =
+                    keycode_value(pair[size_t(dir)], where("encoder_layout", {l, e, size_t(dir)}), present);
+                if (!present)
+                    lacks = lacks || code.has_value();
+                else if (code && *code != it->second)
+                    plan.encoders.push_back({it->first, *code});
+            }
+            lacking += lacks;
+        }
+    }
+    plan.skip("encoders", lacking, "encoders this keyboard lacks");
+}
+
+void check_layout_options(const Keyboard &kb, const Json &doc, RestorePlan &plan)
+{
+    const Json &value = require_member(doc, "layout_options");
+    // Integers from 0 up are parsed as unsigned.
+    const bool word = value.is_number_unsigned() && value.get<uint64_t>() <= 0xFFFFFFFFu;
+    if (!word && !is_minus_one(value))
+        throw LayoutFileError(format(
+            "\"layout_options\" must be -1 or a whole number from 0 to 4294967295, got {}", excerpt(value)));
+    if (is_minus_one(value)) {
+        if (kb.layout_options != -1)
+            plan.skip("layout options", 1, "the file holds none");
+        return;
+    }
+    const uint32_t options = value.get<uint32_t>();
+    if (kb.layout_options == -1)
+        plan.skip("layout options", 1, "this keyboard has none");
+    else if (int64_t(options) != kb.layout_options)
+        plan.layout_options = options;
+}
+
+void check_macros(const Keyboard &kb, const Json &doc, RestorePlan &plan)
+{
+    auto it = doc.find("macro");
+    if (it == doc.end())
+        return;
+    std::optional<Bytes> data;
+    size_t cut = 0;
+    try {
+        data = kb.restore_macros_data(*it, &cut);
+    } catch (const std::runtime_error &e) {
+        throw LayoutFileError(format("\"macro\": {}", e.what()));
+    }
+    if (!data)
+        return;
+    if (it->size() > size_t(std::max(kb.macro_count, 0)))
+        plan.skip("macros", it->size() - size_t(std::max(kb.macro_count, 0)),
+                  "beyond the keyboard's macro count");
+    plan.skip("macro bytes", cut, "they do not fit the keyboard's macro buffer");
+    if (*data != kb.macro)
+        plan.macros = std::move(*data);
+}
+
+// Members whose restore arrives with their features; until then a file that
+// holds them is read and they are reported as skipped.
+void note_pending_members(const Json &doc, RestorePlan &plan)
+{
+    for (const char *member : {"tap_dance", "combo", "key_override", "alt_repeat_key", "settings"}) {
+        auto it = doc.find(member);
+        if (it != doc.end() && !it->empty())
+            plan.skip(member, it->size(), "not supported yet");
+    }
+}
+
+RestorePlan check_file(const Keyboard &kb, const Json &doc)
+{
+    RestorePlan plan;
+    if (auto uid = doc.find("uid"); uid != doc.end() && !uid->is_number_integer())
+        throw LayoutFileError(format("\"uid\" must be a whole number, got {}", excerpt(*uid)));
+    check_keymap(kb, doc, plan);
+    check_encoders(kb, doc, plan);
+    check_layout_options(kb, doc, plan);
+    check_macros(kb, doc, plan);
+    note_pending_members(doc, plan);
+    return plan;
+}
+
+} // namespace
+
+// --- report ---
+
+bool RestoreReport::wrote_anything() const
+{
+    return keys > 0 || encoders > 0 || layout_options || macros;
+}
+
+Json RestoreReport::to_json() const
+{
+    Json skips = Json::array();
+    for (const RestoreSkip &s : skipped)
+        skips.push_back({{"what", s.what}, {"count", s.count}, {"why", s.why}});
+    return {{"dry_run", dry_run},
+            {"keys", keys},
+            {"encoders", encoders},
+            {"layout_options", layout_options},
+            {"macros", macros},
+            {"skipped", std::move(skips)},
+            {"stopped_at", stopped_at.empty() ? Json(nullptr) : Json(stopped_at)}};
+}
+
+LayoutRestoreError::LayoutRestoreError(const std::string &c, RestoreReport r)
+    : std::runtime_error(format("the restore stopped at the {}: {}", r.stopped_at, c)), cause(c),
+      report(std::move(r))
+{
+}
+
+// --- save and restore ---
+
+std::string save_layout(const Keyboard &kb)
+{
+    Json doc = Json::object();
+    doc["version"] = LAYOUT_FILE_VERSION;
+    doc["uid"] = kb.keyboard_id ? Json(*kb.keyboard_id) : Json(-1);
+    doc["layout"] = save_keymap(kb);
+    doc["encoder_layout"] = save_encoders(kb);
+    doc["layout_options"] = kb.layout_options;
+    doc["macro"] = kb.save_macro();
+    doc["nolt_protocol"] = kb.nolt_protocol;
+    doc["via_protocol"] = kb.via_protocol;
+    std::string out;
+    write_json(out, doc);
+    return out;
+}
+
+RestoreReport restore_layout(Keyboard &kb, const std::string &data, bool dry_run)
+{
+    const RestorePlan plan = check_file(kb, parse_file(data));
+    RestoreReport report;
+    report.dry_run = dry_run;
+    report.skipped = plan.skipped;
+    if (dry_run) {
+        report.keys = plan.keys.size();
+        report.encoders = plan.encoders.size();
+        report.layout_options = plan.layout_options.has_value();
+        report.macros = plan.macros.has_value();
+        return report;
+    }
+    try {
+        report.stopped_at = "keymap";
+        for (const auto &[pos, code] : plan.keys) {
+            kb.set_key(std::get<0>(pos), std::get<1>(pos), std::get<2>(pos), code);
+            ++report.keys;
+        }
+        report.stopped_at = "encoders";
+        for (const auto &[pos, code] : plan.encoders) {
+            kb.set_encoder(std::get<0>(pos), std::get<1>(pos), std::get<2>(pos), code);
+            ++report.encoders;
+        }
+        report.stopped_at = "layout options";
+        if (plan.layout_options) {
+            kb.set_layout_options(*plan.layout_options);
+            report.layout_options = true;
+        }
+        report.stopped_at = "macros";
+        if (plan.macros) {
+            kb.set_macro(*plan.macros);
+            report.macros = true;
+        }
+    } catch (const std::exception &e) {
+        throw LayoutRestoreError(e.what(), report);
+    }
+    report.stopped_at.clear();
+    return report;
+}
+
+std::string Keyboard::save_layout() const
+{
+    return nolt::save_layout(*this);
+}
+
+RestoreReport Keyboard::restore_layout(const std::string &data, bool dry_run)
+{
+    return nolt::restore_layout(*this, data, dry_run);
+}
+
+bool layout_file_is_for(const Keyboard &kb, const std::string &data)
+{
+    const Json doc = parse_file(data);
+    auto uid = doc.find("uid");
+    if (uid == doc.end() || !uid->is_number_integer())
+        return false;
+    if (is_minus_one(*uid))
+        return !kb.keyboard_id;
+    return uid->is_number_unsigned() && kb.keyboard_id && uid->get<uint64_t>() == *kb.keyboard_id;
+}
+
+void write_file_atomically(const std::string &path, const std::string &bytes)
+{
+    auto fail = [&](const std::string &why) {
+        throw std::runtime_error(format("cannot save {}: {}", path, why));
+    };
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        fail("no file name");
+    struct stat target {
+    };
+    const bool exists = ::stat(path.c_str(), &target) == 0;
+    if (exists && !S_ISREG(target.st_mode))
+        fail("it is not a regular file");
+
+    // A name of our own beside the target; created exclusively, with the
+    // mode the umask gives new files (or the old file's mode).
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = format("{}/.{}.{}-{}.tmp", dir, name, ::getpid(), attempt);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            fail(std::strerror(errno));
+    }
+    if (fd < 0)
+        fail("no temporary file could be created beside it");
+    auto abandon = [&](const std::string &why) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temp.c_str());
+        fail(why);
+    };
+    if (exists)
+        ::fchmod(fd, target.st_mode & 07777);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            abandon(n < 0 ? std::strerror(errno) : "nothing could be written");
+        done += size_t(n);
+    }
+    if (::fsync(fd) != 0)
+        abandon(std::strerror(errno));
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        abandon(std::strerror(errno));
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+        abandon(std::strerror(errno));
+}
+
+} // namespace nolt

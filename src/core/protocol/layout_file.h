@@ -1,0 +1,85 @@
+// The saved layout file (".nlt"): everything the configurator can change on a
+// keyboard, as one line of ASCII JSON. Saving turns the keyboard's image into
+// the file; restoring checks the whole file against the keyboard first and
+// then writes it through the keyboard's own set operations, so only what
+// differs is sent.
+#pragma once
+
+#include "core/types.h"
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace nolt
+{
+
+class Keyboard;
+
+constexpr int LAYOUT_FILE_VERSION = 1;
+// Far above the file of any real keyboard; larger files are refused unread.
+constexpr size_t LAYOUT_FILE_MAX_BYTES = 16u << 20;
+
+// Something a restore left out, and why: {"keys", 12, "positions this keyboard lacks"}.
+struct RestoreSkip {
+    std::string what;
+    size_t count = 0;
+    std::string why;
+};
+
+// What a restore wrote (or, for a dry run, would write).
+struct RestoreReport {
+    bool dry_run = false;
+    size_t keys = 0;             // keymap positions written
+    size_t encoders = 0;         // encoder directions written
+    bool layout_options = false; // the layout-options word written
+    bool macros = false;         // the macro buffer written
+    std::vector<RestoreSkip> skipped;
+    // The step a failed restore stopped in ("keymap", "encoders", "layout options",
+    // "macros"); empty when the restore finished.
+    std::string stopped_at;
+
+    bool wrote_anything() const;
+    Json to_json() const;
+};
+
+// A file refused before anything was sent. The text names the member and,
+// inside it, the index of the value at fault.
+class LayoutFileError : public std::runtime_error
+{
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A command failed part way through a restore; `report` holds what had been
+// written until then, and where it stopped. Nothing is rolled back.
+class LayoutRestoreError : public std::runtime_error
+{
+  public:
+    LayoutRestoreError(const std::string &cause, RestoreReport report);
+    std::string cause;
+    RestoreReport report;
+};
+
+// The file's bytes for the keyboard's image.
+std::string save_layout(const Keyboard &kb);
+
+// Checks the whole file against the keyboard, then writes what differs, in
+// the order keymap, encoders, layout options, macros. A dry run checks and
+// reports without sending anything.
+RestoreReport restore_layout(Keyboard &kb, const std::string &data, bool dry_run = false);
+
+// Whether a layout file was saved from this keyboard: its "uid" equals the
+// keyboard's UID (-1 standing for none). A file without "uid" belongs to
+// another keyboard. Fails with LayoutFileError when the text is not a JSON object.
+bool layout_file_is_for(const Keyboard &kb, const std::string &data);
+
+// Writes `bytes` to `path` so that the file holds either its old content or
+// the whole new content, never a part: a temporary file in the same folder,
+// written, flushed to disk, then renamed over the target. On failure the
+// temporary file is removed and the error says why.
+void write_file_atomically(const std::string &path, const std::string &bytes);
+
+} // namespace nolt

@@ -1,0 +1,226 @@
+// The File menu's layout commands over simulated keyboards: what reaches the
+// keyboard (the simulator's exchange log), the different-keyboard question,
+// the report after a restore, and the warnings when a file is refused or
+// cannot be written.
+#include "gui/editor/keymap_editor.h"
+#include "gui/menus/window_fixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <fstream>
+#include <sstream>
+
+using namespace nolt;
+using namespace nolt::test;
+
+namespace
+{
+
+std::string read_file(const QString &path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_file(const QString &path, const std::string &text)
+{
+    std::ofstream(path.toStdString(), std::ios::binary) << text;
+}
+
+// The 40% board of the gallery: another keyboard, another UID.
+Json demo40()
+{
+    return {{"type", "keyboard"},
+            {"definition", "../defs/demo40.json"},
+            {"product_string", "Demo 40"},
+            {"uid", "0x1122334455667788"},
+            {"layers", 4},
+            {"locked", false}};
+}
+
+class LayoutFileCommands : public WindowFixture
+{
+  public:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        KeymapEditor::set_question_asker([this](const QString &text) {
+            questions << text;
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        KeymapEditor::set_question_asker(nullptr);
+        WindowFixture::TearDown();
+    }
+
+    // The commands that change a keyboard, sent to device `index` since the log was cleared.
+    size_t writes(size_t index)
+    {
+        size_t n = 0;
+        for (const auto &[name, count] : sim->command_counts(index))
+            n += name.find("SET") != std::string::npos ? count : 0;
+        return n;
+    }
+    QString file(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QString message() const { return window->message_box ? window->message_box->text() : QString(); }
+    Keyboard &keyboard() const { return *window->keymap_editor->keyboard; }
+
+    QTemporaryDir dir;
+    QStringList questions;
+    bool answer = false;
+};
+
+TEST_F(LayoutFileCommands, SaveThenLoadOntoTheSameKeyboardWritesNothing)
+{
+    start({sixty_knob()});
+    EXPECT_TRUE(window->layout_save_act->isEnabled());
+    window->save_layout_file(file("sixty.nlt"));
+    EXPECT_EQ(read_file(file("sixty.nlt")), keyboard().save_layout());
+
+    sim->clear_exchanges();
+    window->load_layout_file(file("sixty.nlt"));
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(writes(0), 0u);
+    EXPECT_EQ(message(), "键盘中已是此布局，未写入任何内容。");
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+TEST_F(LayoutFileCommands, AnotherKeyboardsFileAsksFirstAndNoChangesNothing)
+{
+    start({sixty_knob(), demo40()});
+    window->save_layout_file(file("sixty.nlt"));
+    window->combobox_devices->setCurrentIndex(1);
+    ASSERT_EQ(window->keymap_editor->keyboard->keyboard_id, 0x1122334455667788u);
+    const std::string before = keyboard().save_layout();
+
+    sim->clear_exchanges();
+    window->load_layout_file(file("sixty.nlt"));
+    ASSERT_EQ(questions, QStringList{"已保存的键位映射属于另一把键盘，确定要继续吗？"});
+    EXPECT_EQ(writes(1), 0u);
+    EXPECT_EQ(keyboard().save_layout(), before);
+    EXPECT_TRUE(message().isEmpty());
+
+    // Yes: written, the editors rebuilt from the keyboard, and a report.
+    answer = true;
+    window->load_layout_file(file("sixty.nlt"));
+    EXPECT_GT(writes(1), 0u);
+    const QString report = message();
+    EXPECT_TRUE(report.startsWith("已写入按键：")) << report.toStdString();
+    EXPECT_TRUE(report.contains("已跳过按键：")) << report.toStdString();
+    EXPECT_TRUE(report.contains("本键盘没有这些位置")) << report.toStdString();
+    const Json saved = Json::parse(read_file(file("sixty.nlt")));
+    EXPECT_EQ(keyboard().layout.at({0, 0, 0}), saved["layout"][0][0][0].get<std::string>());
+}
+
+TEST_F(LayoutFileCommands, RefusedFileShowsWhyAndSendsNothing)
+{
+    start({sixty_knob()});
+    Json doc = Json::parse(keyboard().save_layout());
+    doc["layout"][0][0][0] = "KC_ENTER";
+    doc["layout"][1][2][3] = 7;
+    write_file(file("bad.nlt"), doc.dump());
+    write_file(file("text.nlt"), "not a layout");
+
+    sim->clear_exchanges();
+    window->load_layout_file(file("bad.nlt"));
+    window->load_layout_file(file("text.nlt"));
+    window->load_layout_file(file("missing.nlt"));
+    EXPECT_EQ(writes(0), 0u);
+    EXPECT_TRUE(questions.isEmpty()) << "a refused file asks nothing";
+    ASSERT_EQ(warnings.size(), 3);
+    EXPECT_EQ(warnings[0], "未恢复布局文件：\nlayout[1][2][3] must be a keycode or -1, got 7");
+    EXPECT_TRUE(warnings[1].startsWith("未恢复布局文件：\nthe layout file is not UTF-8 JSON"))
+        << warnings[1].toStdString();
+    EXPECT_TRUE(warnings[2].startsWith("未恢复布局文件：\ncannot read ")) << warnings[2].toStdString();
+}
+
+TEST_F(LayoutFileCommands, RestoreThatFailsPartWaySaysWhereItStopped)
+{
+    start({sixty_knob()});
+    Json doc = Json::parse(keyboard().save_layout());
+    doc["layout"][0][0][0] = "KC_ENTER";
+    doc["layout"][0][0][1] = "KC_ENTER";
+    doc["layout"][0][0][2] = "KC_ENTER";
+    write_file(file("three.nlt"), doc.dump());
+    sim->set_faults(0, {0, 0, 0, 2});
+    window->load_layout_file(file("three.nlt"));
+    // First the restore's own message; the keyboard then left the bus, which
+    // reading it again for the editors reports in a second one.
+    ASSERT_GE(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("恢复在键位映射时中止：")) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].endsWith("此前已写入：\n已写入按键：1")) << warnings[0].toStdString();
+}
+
+TEST_F(LayoutFileCommands, FailedSaveKeepsTheOldFile)
+{
+    start({sixty_knob()});
+    write_file(file("old.nlt"), "the old layout");
+    QDir(dir.path()).mkdir("folder.nlt");
+    QDir(dir.path()).mkdir("folder.nlt/inside");
+    window->save_layout_file(file("folder.nlt"));
+    window->save_layout_file(file("old.nlt/x.nlt"));
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_TRUE(warnings[0].startsWith("未保存布局：\ncannot save ")) << warnings[0].toStdString();
+    EXPECT_EQ(read_file(file("old.nlt")), "the old layout");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"folder.nlt", "old.nlt"}));
+}
+
+TEST_F(LayoutFileCommands, CommandsNeedAKeyboard)
+{
+    start({bootloader()});
+    EXPECT_FALSE(window->layout_load_act->isEnabled());
+    EXPECT_FALSE(window->layout_save_act->isEnabled());
+    window->save_layout_file(file("none.nlt"));
+    EXPECT_FALSE(QFile::exists(file("none.nlt")));
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(LayoutFileCommands, ReportInChineseForAPersonToLookAt)
+{
+    const QString shots = qEnvironmentVariable("NOLT_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "set NOLT_SCREENSHOT_DIR to write the pictures";
+    start({sixty_knob(), demo40()});
+    window->resize(1200, 820);
+    window->show();
+    window->save_layout_file(file("sixty.nlt"));
+    window->combobox_devices->setCurrentIndex(1);
+    answer = true;
+    window->load_layout_file(file("sixty.nlt"));
+    ASSERT_FALSE(window->message_box.isNull());
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(QDir(shots).filePath("layout_restored_window.png")));
+    EXPECT_TRUE(window->message_box->grab().save(QDir(shots).filePath("layout_restored_report.png")));
+    window->message_box->close();
+
+    // The question as the user sees it.
+    KeymapEditor::set_question_asker(nullptr);
+    QTimer::singleShot(300, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                box->grab().save(QDir(shots).filePath("layout_question.png"));
+                box->button(QMessageBox::No)->click();
+            }
+    });
+    window->combobox_devices->setCurrentIndex(0);
+    Json doc = Json::parse(read_file(file("sixty.nlt")));
+    doc["uid"] = 1;
+    write_file(file("other.nlt"), doc.dump());
+    window->load_layout_file(file("other.nlt"));
+}
+
+} // namespace
