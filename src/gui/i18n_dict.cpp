@@ -327,6 +327,10 @@ const Entry ENTRIES[] = {
     {"Don't deactivate when another key is pressed down", "按下其他键时不取消覆写"},
     {"Don't register the trigger key again after the override is deactivated",
      "覆写取消后不再重新触发触发键"},
+    // Firmware updater
+    {"Save layout backup...", "保存布局备份..."},
+    {"The layout saved before flashing is kept. Save it to a file, to load it later from the File menu?",
+     "刷写前备份的布局仍保留在内存中。是否将其保存为文件，以便之后从“文件”菜单加载？"},
 };
 
 QMutex g_mutex;

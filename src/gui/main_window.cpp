@@ -10,6 +10,7 @@
 #include "gui/constants.h"
 #include "gui/custom_pages.h"
 #include "gui/editor/basic_editor.h"
+#include "gui/editor/firmware_flasher.h"
 #include "gui/editor/keymap_editor.h"
 #include "gui/editor/layout_editor.h"
 #include "gui/editor/matrix_test.h"
@@ -106,12 +107,14 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
     layout_editor = create_editor<LayoutEditor>();
     keymap_editor = create_editor<KeymapEditor>(layout_editor);
     matrix_test = create_editor<MatrixTest>(layout_editor);
+    firmware_flasher = create_editor<FirmwareFlasher>(this);
     showcase_page = create_editor<ShowcasePage>(appctx.get_resource(QStringLiteral("lumo.png")),
                                                 links::home_url(), links::showcase_url());
     editors = {
         {"Keymap", keymap_editor},
         {"Layout", layout_editor},
         {"Matrix tester", matrix_test},
+        {"Firmware updater", firmware_flasher},
         {"Buy Keyboard", showcase_page},
     };
     Unlocker::install(layout_editor, this);

@@ -35,6 +35,7 @@ class KeymapEditor;
 class LayoutEditor;
 class MatrixTest;
 class EditorContainer;
+class FirmwareFlasher;
 class ShowcasePage;
 
 // Whether a window of `size` placed at `pos` lies wholly inside `desktop`.
@@ -72,6 +73,7 @@ class MainWindow : public QMainWindow
     LayoutEditor *layout_editor;
     KeymapEditor *keymap_editor;
     MatrixTest *matrix_test;
+    FirmwareFlasher *firmware_flasher;
     ShowcasePage *showcase_page;
     QTabWidget *tabs;
     QPointer<EditorContainer> current_tab;

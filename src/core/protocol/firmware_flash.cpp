@@ -283,6 +283,7 @@ std::shared_ptr<NoltDevice> prepare_keyboard_flash(NoltKeyboard &device, const B
         unlock(kb);
         hooks.log("Restarting in bootloader mode...");
         kb.reset();
+        state.rebooted = true;
     } catch (const std::exception &e) {
         hooks.log(std::string("Error: ") + e.what());
         return nullptr;

@@ -87,6 +87,7 @@ LayoutKeeper default_layout_keeper();
 struct FlashState {
     std::optional<Bytes> layout_restore; // the backup, until it is written back
     Bytes uid_restore;                   // the keyboard's UID, to find it again
+    bool rebooted = false;               // the keyboard left for its bootloader
 };
 
 // The keyboard's side before flashing: backup (when `backup`), UID check,
