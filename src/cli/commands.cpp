@@ -8,6 +8,7 @@ std::unique_ptr<Command> make_kle_command();
 std::unique_ptr<Command> make_dump_command();
 std::unique_ptr<Command> make_keycode_command();
 std::unique_ptr<Command> make_about_command();
+std::unique_ptr<Command> make_flash_command();
 
 std::vector<std::unique_ptr<Command>> all_commands()
 {
@@ -17,6 +18,7 @@ std::vector<std::unique_ptr<Command>> all_commands()
     v.push_back(make_dump_command());
     v.push_back(make_keycode_command());
     v.push_back(make_about_command());
+    v.push_back(make_flash_command());
     return v;
 }
 
