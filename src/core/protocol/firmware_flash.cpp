@@ -250,8 +250,8 @@ LayoutKeeper default_layout_keeper()
     // to keep the layout stops before anything is changed.
     LayoutKeeper k;
     k.backup = [](Keyboard &) -> Bytes {
-        throw std::runtime_error("saving the layout is not available in this build; clear \"Restore current "
-                                 "layout after flashing\" to flash without keeping it");
+        throw std::runtime_error("saving the layout is not available in this build; flash without restoring "
+                                 "the layout");
     };
     k.restore = [](Keyboard &, const Bytes &) {
         throw std::runtime_error("restoring a saved layout is not available in this build");
