@@ -8,6 +8,7 @@
 #include "gui/menus/window_fixture.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTemporaryDir>
