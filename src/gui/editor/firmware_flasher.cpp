@@ -313,9 +313,9 @@ void FirmwareFlasher::fail()
     const QString message = last_error_;
     if (state.layout_restore) {
         btn_save_backup->show();
-        log(QStringLiteral(
-            "The layout saved before flashing is kept: press \"Save layout backup...\" to keep it "
-            "in a file, and load it later from the File menu."));
+        log(QStringLiteral("The layout saved before flashing is kept: press \"%1\" to keep it in a file, and "
+                           "load it later from the File menu.")
+                .arg(btn_save_backup->text()));
         if (g_backup_offer)
             g_backup_offer(*this, message);
         else
