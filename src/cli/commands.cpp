@@ -10,6 +10,7 @@ std::unique_ptr<Command> make_keycode_command();
 std::unique_ptr<Command> make_about_command();
 std::unique_ptr<Command> make_save_command();
 std::unique_ptr<Command> make_restore_command();
+std::unique_ptr<Command> make_flash_command();
 
 std::vector<std::unique_ptr<Command>> all_commands()
 {
@@ -21,6 +22,7 @@ std::vector<std::unique_ptr<Command>> all_commands()
     v.push_back(make_about_command());
     v.push_back(make_save_command());
     v.push_back(make_restore_command());
+    v.push_back(make_flash_command());
     return v;
 }
 

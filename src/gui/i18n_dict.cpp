@@ -385,6 +385,11 @@ const Entry ENTRIES[] = {
     {"Nothing had been written.", "尚未写入任何内容。"},
     {"The layout file was not restored:\n{}", "未恢复布局文件：\n{}"},
     {"The layout was not saved:\n{}", "未保存布局：\n{}"},
+
+    // Firmware updater
+    {"Save layout backup...", "保存布局备份..."},
+    {"The layout saved before flashing is kept. Save it to a file, to load it later from the File menu?",
+     "刷写前备份的布局仍保留在内存中。是否将其保存为文件，以便之后从“文件”菜单加载？"},
 };
 
 QMutex g_mutex;

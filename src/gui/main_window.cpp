@@ -13,6 +13,7 @@
 #include "gui/editor/alt_repeat_key.h"
 #include "gui/editor/basic_editor.h"
 #include "gui/editor/combos.h"
+#include "gui/editor/firmware_flasher.h"
 #include "gui/editor/key_override.h"
 #include "gui/editor/keymap_editor.h"
 #include "gui/editor/layout_editor.h"
@@ -118,6 +119,7 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
     combos = create_editor<Combos>();
     key_override = create_editor<KeyOverride>();
     alt_repeat_key = create_editor<AltRepeatKey>();
+    firmware_flasher = create_editor<FirmwareFlasher>(this);
     showcase_page = create_editor<ShowcasePage>(appctx.get_resource(QStringLiteral("lumo.png")),
                                                 links::home_url(), links::showcase_url());
     editors = {
@@ -129,6 +131,7 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
         {"Key Overrides", key_override},
         {"Alt Repeat Key", alt_repeat_key},
         {"Matrix tester", matrix_test},
+        {"Firmware updater", firmware_flasher},
         {"Buy Keyboard", showcase_page},
     };
     Unlocker::install(layout_editor, this);

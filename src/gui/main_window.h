@@ -40,6 +40,7 @@ class Combos;
 class KeyOverride;
 class AltRepeatKey;
 class EditorContainer;
+class FirmwareFlasher;
 class ShowcasePage;
 
 struct RestoreReport;
@@ -87,6 +88,7 @@ class MainWindow : public QMainWindow
     KeyOverride *key_override;
     AltRepeatKey *alt_repeat_key;
     MacroRecorder *macro_recorder;
+    FirmwareFlasher *firmware_flasher;
     ShowcasePage *showcase_page;
     QTabWidget *tabs;
     QPointer<EditorContainer> current_tab;

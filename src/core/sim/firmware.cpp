@@ -1,6 +1,6 @@
 #include "core/sim/firmware.h"
 
-#include "core/protocol/wire.h"
+#include "core/sim/bootloader_firmware.h"
 #include "core/sim/keyboard_firmware.h"
 #include "core/sim/scenario_reader.h"
 
@@ -13,27 +13,6 @@ namespace nolt::sim
 namespace
 {
 
-// The bootloader's two questions: "QZ" 0x00 is answered by its version in
-// byte 0, "QZ" 0x01 by the 8 UID bytes.
-class MinimalBootloader : public Firmware
-{
-  public:
-    MinimalBootloader(uint64_t uid, uint8_t version) : uid_(uid), version_(version) {}
-    std::optional<Bytes> handle(const Bytes &req) override
-    {
-        Bytes reply(8, 0);
-        if (req.size() >= 3 && req[0] == 'Q' && req[1] == 'Z' && req[2] == 0x00)
-            reply[0] = version_;
-        else if (req.size() >= 3 && req[0] == 'Q' && req[1] == 'Z' && req[2] == 0x01)
-            store_le(reply, 0, uid_, 8);
-        return reply;
-    }
-
-  private:
-    uint64_t uid_;
-    uint8_t version_;
-};
-
 std::mutex g_mutex;
 std::map<std::string, FirmwareFactory> &factories()
 {
@@ -43,10 +22,8 @@ std::map<std::string, FirmwareFactory> &factories()
              return std::make_unique<KeyboardFirmware>(parse_keyboard_config(d, base_dir));
          }},
         {"bootloader",
-         [](ScenarioObject &d, const std::string &) -> std::unique_ptr<Firmware> {
-             const uint64_t uid = d.whole_u64("uid", 0);
-             return std::make_unique<MinimalBootloader>(uid,
-                                                        static_cast<uint8_t>(d.whole("version", 1, 0, 255)));
+         [](ScenarioObject &d, const std::string &base_dir) -> std::unique_ptr<Firmware> {
+             return std::make_unique<BootloaderFirmware>(parse_bootloader_config(d, base_dir));
          }},
     };
     return f;

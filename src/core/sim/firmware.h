@@ -24,6 +24,17 @@ class Firmware
     // True once after a request made the device leave the bus (a reboot into
     // its bootloader); the backend then takes it off the device list.
     virtual bool take_disconnect() { return false; }
+    // Whether the device fails this write (the backend then reports a failed
+    // write, as hidapi does, and the firmware never sees it).
+    virtual bool refuse_write(const Bytes &) { return false; }
+    // Started again by its bootloader: with a newly written image when
+    // `new_image`, and without the lock when `insecure_start`.
+    virtual void boot_from_bootloader(bool new_image, bool insecure_start)
+    {
+        (void)new_image;
+        (void)insecure_start;
+        power_cycle();
+    }
 };
 
 class ScenarioObject;

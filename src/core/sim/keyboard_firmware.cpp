@@ -111,6 +111,17 @@ KeyboardFirmware::KeyboardFirmware(KeyboardConfig config) : config_(std::move(co
     power_cycle();
 }
 
+void KeyboardFirmware::boot_from_bootloader(bool new_image, bool insecure_start)
+{
+    if (new_image) {
+        mem_ = config_.initial;
+        persist();
+    }
+    power_cycle();
+    if (insecure_start)
+        locked_ = false;
+}
+
 void KeyboardFirmware::power_cycle()
 {
     locked_ = config_.locked;

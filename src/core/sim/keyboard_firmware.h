@@ -19,6 +19,9 @@ class KeyboardFirmware : public Firmware
     std::optional<Bytes> handle(const Bytes &request) override;
     void power_cycle() override;
     bool take_disconnect() override;
+    // A new image starts with the factory memory (its first start clears the
+    // persistent memory); an insecure start leaves the keyboard unlocked.
+    void boot_from_bootloader(bool new_image, bool insecure_start) override;
 
     // For tests and tools that look inside the keyboard.
     const KeyboardConfig &config() const { return config_; }

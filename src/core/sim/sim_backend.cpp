@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/json_parse.h"
 #include "core/protocol/constants.h"
+#include "core/sim/bootloader_firmware.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -70,6 +71,8 @@ class SimHandle : public HidDevice
         }
         Bytes request(data.begin() + 1, data.end());
         request.resize(d.report_len, 0);
+        if (d.firmware->refuse_write(request))
+            return -1;
         Exchange ex{index_, request, std::nullopt};
         if (d.faults.drop_replies > 0) {
             --d.faults.drop_replies;
@@ -81,9 +84,14 @@ class SimHandle : public HidDevice
         backend_->record(std::move(ex));
         if (d.faults.vanish_after > 0 && --d.faults.vanish_after == 0)
             d.present = false;
-        // A rebooting keyboard still gets its reply out, then leaves the bus.
-        if (d.firmware->take_disconnect())
-            d.leaving = true;
+        // A rebooting keyboard still gets its reply out, then leaves the bus; a
+        // rebooting bootloader sends none and leaves at once.
+        if (d.firmware->take_disconnect()) {
+            if (d.bootloader)
+                backend_->reboot_from_bootloader(index_);
+            else
+                d.leaving = true;
+        }
         return static_cast<int>(data.size());
     }
 
@@ -394,6 +402,32 @@ void SimBackend::reboot_to_bootloader(size_t keyboard)
     for (auto &d : devices_) {
         if (d->bootloader && !d->present && kb.has_uid && d->has_uid && d->uid == kb.uid) {
             d->firmware->power_cycle();
+            d->present = true;
+        }
+    }
+}
+
+void SimBackend::reboot_from_bootloader(size_t index)
+{
+    // The bootloader leaves the bus and starts the keyboard of the scenario
+    // with the same UID, unless flashing was left unfinished (it then starts
+    // itself again) or a fault keeps the keyboard away.
+    auto &boot = *devices_[index];
+    auto *fw = dynamic_cast<BootloaderFirmware *>(boot.firmware.get());
+    if (!fw)
+        return;
+    if (fw->stays_in_bootloader()) {
+        fw->power_cycle();
+        return;
+    }
+    const bool new_image = fw->new_image();
+    const bool insecure = fw->insecure_start();
+    boot.present = false;
+    if (!fw->keyboard_returns())
+        return;
+    for (auto &d : devices_) {
+        if (!d->bootloader && !d->present && boot.has_uid && d->has_uid && d->uid == boot.uid) {
+            d->firmware->boot_from_bootloader(new_image, insecure);
             d->present = true;
         }
     }

@@ -83,6 +83,7 @@ class SimBackend : public HidBackend, public std::enable_shared_from_this<SimBac
     void read_scenario(const Json &scenario, const std::string &base_dir);
     void read_timeline(ScenarioObject &top);
     void reboot_to_bootloader(size_t keyboard); // under mutex_
+    void reboot_from_bootloader(size_t index);  // under mutex_
     void record(Exchange ex);                   // under mutex_
     // Applies every timeline event whose time has come; called, under mutex_,
     // whenever the backend is consulted (enumerate, open, write, read).

@@ -1,0 +1,258 @@
+// nolt-cli flash: checks a firmware package and writes it through the
+// bootloader, with the same steps and messages as the Firmware updater tab.
+#include "cli/flash_command.h"
+
+#include "cli/command.h"
+#include "core/clock.h"
+#include "core/format.h"
+#include "core/protocol/keyboard_comm.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+namespace nolt::cli
+{
+namespace
+{
+
+constexpr int UNLOCK_POLL_MS = 200;
+
+// A log message on one line, for the failure line of standard error.
+std::string one_line(std::string s)
+{
+    std::string out;
+    for (char c : s) {
+        if (c == '\n')
+            out += out.empty() || out.back() == ' ' ? "" : " ";
+        else if (c != '\t')
+            out += c;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+Bytes read_package(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        throw Failure{"cannot read " + path, 2};
+    const std::streamoff size = in.tellg();
+    if (size > static_cast<std::streamoff>(FIRMWARE_MAX_FILE_SIZE))
+        throw Failure{"Error: Firmware is too large. Check you've selected the correct file", 1};
+    in.seekg(0);
+    Bytes data(static_cast<size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char *>(data.data()), size))
+        throw Failure{"cannot read " + path, 2};
+    return data;
+}
+
+std::string key_name(Keyboard &kb, int row, int col)
+{
+    auto it = kb.layout.find({0, row, col});
+    std::string text = format("row {}, column {}", row, col);
+    if (it != kb.layout.end())
+        text += " (" + it->second + ")";
+    return text;
+}
+
+} // namespace
+
+void unlock_from_console(Keyboard &kb, std::ostream &out, int timeout_ms)
+{
+    if (kb.get_unlock_status() == 1)
+        return;
+    out << "The keyboard is locked. Hold these keys until it unlocks:\n";
+    for (const auto &[row, col] : kb.get_unlock_keys())
+        out << "  " << key_name(kb, row, col) << "\n";
+    out.flush();
+    kb.unlock_start();
+    int last = -1;
+    for (int waited = 0; waited < timeout_ms; waited += UNLOCK_POLL_MS) {
+        clock::sleep_ms(UNLOCK_POLL_MS);
+        const Bytes r = kb.unlock_poll();
+        if (!r.empty() && r[0] == 1) {
+            out << "Unlocked\n";
+            return;
+        }
+        const int left = r.size() > 2 ? r[2] : -1;
+        if (left != last && left >= 0) {
+            out << "Unlocking: " << left << " to go\n";
+            out.flush();
+            last = left;
+        }
+    }
+    throw std::runtime_error(
+        format("the keyboard was not unlocked within {} s: hold the keys shown, then try "
+               "again",
+               timeout_ms / 1000));
+}
+
+Json run_flash(const FlashOptions &opt, std::ostream &progress)
+{
+    const Bytes package = read_package(opt.file);
+    const std::string refused = check_firmware_file(package);
+    if (!refused.empty())
+        throw Failure{one_line(refused), 1};
+
+    const DeviceList devices = find_nolt_devices(Json::object(), -1, -1, true);
+    std::shared_ptr<NoltDevice> chosen;
+    if (opt.device >= 0) {
+        if (static_cast<size_t>(opt.device) >= devices.size())
+            throw Failure{format("no device {} ({} found)", opt.device, devices.size()), 1};
+        chosen = devices[static_cast<size_t>(opt.device)];
+    } else {
+        for (const auto &d : devices)
+            if (d->kind() == NoltDevice::Kind::Keyboard || d->kind() == NoltDevice::Kind::Bootloader) {
+                chosen = d;
+                break;
+            }
+        if (!chosen)
+            throw Failure{"no keyboard or bootloader found", 1};
+    }
+    if (chosen->kind() == NoltDevice::Kind::Dummy)
+        throw Failure{"the virtual keyboard has no firmware to update", 1};
+
+    std::string last_error;
+    FlashHooks hooks;
+    hooks.log = [&](const std::string &line) {
+        if (line.rfind("Error", 0) == 0)
+            last_error = line;
+        progress << line << "\n";
+        progress.flush();
+    };
+    FlashState state;
+    Json summary = {{"device", chosen->title()}};
+
+    // A failure after the backup was taken keeps the layout in a file beside the package.
+    auto fail = [&](std::string message) -> Failure {
+        message = one_line(message);
+        if (state.layout_restore) {
+            const std::string path = opt.file + ".layout.nlt";
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char *>(state.layout_restore->data()),
+                      static_cast<std::streamsize>(state.layout_restore->size()));
+            message += out ? "; the saved layout was written to " + path
+                           : "; the saved layout could not be written to " + path;
+        }
+        return Failure{message, 1};
+    };
+
+    bool restore = false;
+    if (chosen->kind() == NoltDevice::Kind::Keyboard) {
+        auto keyboard = std::static_pointer_cast<NoltKeyboard>(chosen);
+        keyboard->open();
+        if (!keyboard->keyboard || !keyboard->keyboard->kasu)
+            throw Failure{"the keyboard's definition declares no Nolt bootloader", 1};
+        keyboard->keyboard->unlock_hook = [&](Keyboard &kb) {
+            unlock_from_console(kb, progress, opt.unlock_timeout_ms);
+        };
+        hooks.log("Preparing to flash...");
+        auto boot = prepare_keyboard_flash(
+            *keyboard, package, opt.restore, opt.keeper,
+            [&](Keyboard &kb) { unlock_from_console(kb, progress, opt.unlock_timeout_ms); }, hooks, state);
+        if (!boot)
+            throw fail(last_error);
+        chosen = boot;
+        restore = state.layout_restore.has_value();
+    } else {
+        hooks.log("Preparing to flash...");
+        chosen->open();
+    }
+
+    std::optional<std::string> failure;
+    int last_percent = -1;
+    size_t pieces = 0;
+    FlashCallbacks cb;
+    cb.log = hooks.log;
+    cb.progress = [&](double fraction) {
+        ++pieces;
+        const int percent = static_cast<int>(fraction * 100);
+        if (percent != last_percent) {
+            progress << "Progress: " << percent << "%\n";
+            last_percent = percent;
+        }
+    };
+    cb.complete = [&](const std::string &msg) { hooks.log(msg); };
+    cb.error = [&](const std::string &msg) {
+        hooks.log(msg);
+        failure = msg;
+    };
+    cmd_flash(*chosen, package, restore, cb);
+    chosen->close();
+    if (failure)
+        throw fail(*failure);
+    summary["pieces_written"] = pieces;
+
+    Json report = {{"requested", restore}};
+    if (restore) {
+        std::shared_ptr<NoltDevice> found;
+        const bool ok = restore_after_flash(state, opt.keeper, hooks, &found);
+        if (!ok)
+            throw fail(last_error);
+        report["restored"] = true;
+        report["locked"] = true;
+        report["keyboard"] = found ? found->desc.path : "";
+    }
+    summary["restore"] = report;
+    return summary;
+}
+
+namespace
+{
+
+class FlashCommand : public Command
+{
+  public:
+    std::string name() const override { return "flash"; }
+    std::string usage() const override
+    {
+        return "  flash [--device N] [--no-restore] FILE.npk\n"
+               "      checks a firmware package and writes it through the Nolt bootloader: to the first\n"
+               "      keyboard or bootloader found (or device N of `list`). A keyboard's layout is backed\n"
+               "      up and written back afterwards unless --no-restore; a locked keyboard asks for its\n"
+               "      unlock keys. Progress goes to standard error; on success prints\n"
+               "      {\"device\", \"pieces_written\", \"restore\": {\"requested\", \"restored\", "
+               "\"locked\", \"keyboard\"}}.";
+    }
+
+    int run(const std::vector<std::string> &args) override
+    {
+        FlashOptions opt;
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == "--device" && i + 1 < args.size()) {
+                const std::string &n = args[++i];
+                size_t used = 0;
+                long index = -1;
+                try {
+                    index = std::stol(n, &used);
+                } catch (const std::exception &) {
+                }
+                if (used != n.size() || index < 0)
+                    throw Failure{"--device expects an index from 0, got \"" + n + "\"", 2};
+                opt.device = index;
+            } else if (args[i] == "--no-restore") {
+                opt.restore = false;
+            } else if (!args[i].empty() && args[i][0] != '-' && opt.file.empty()) {
+                opt.file = args[i];
+            } else {
+                throw Failure{"unknown or incomplete option \"" + args[i] + "\"", 2};
+            }
+        }
+        if (opt.file.empty())
+            throw Failure{"expects one FILE.npk", 2};
+        const Json summary = run_flash(opt, std::cerr);
+        std::cout << summary.dump(2) << "\n";
+        return 0;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> make_flash_command()
+{
+    return std::make_unique<FlashCommand>();
+}
+
+} // namespace nolt::cli

@@ -1,0 +1,349 @@
+#include "core/protocol/firmware_flash.h"
+
+#include "core/clock.h"
+#include "core/device/util.h"
+#include "core/format.h"
+#include "core/log.h"
+#include "core/protocol/keyboard_comm.h"
+#include "core/protocol/wire.h"
+
+#include <openssl/evp.h>
+
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+
+namespace nolt
+{
+namespace
+{
+
+const char *const SIGNATURES[] = {"RORIVO00", "NOLTFW01"};
+
+// A failure of the run whose text is what the log shows.
+class FlashFailure : public std::runtime_error
+{
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+Bytes sha256(const uint8_t *data, size_t len)
+{
+    Bytes md(EVP_MAX_MD_SIZE);
+    unsigned int md_len = 0;
+    if (EVP_Digest(data, len, md.data(), &md_len, EVP_sha256(), nullptr) != 1)
+        throw FlashFailure("Error: the SHA-256 digest could not be computed");
+    md.resize(md_len);
+    return md;
+}
+
+Bytes slice(const Bytes &b, size_t from, size_t len)
+{
+    return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from),
+                 b.begin() + static_cast<std::ptrdiff_t>(from + len));
+}
+
+Bytes kasu(std::initializer_list<uint8_t> args)
+{
+    Bytes msg(2 + args.size(), 0);
+    msg[0] = 'Q';
+    msg[1] = 'Z';
+    size_t at = 2;
+    for (uint8_t a : args)
+        msg[at++] = a;
+    return pad_for_kasu(msg);
+}
+
+// One 8-byte bootloader reply, read in short slices so that a bootloader that
+// never answers ends the run after BOOTLOADER_REPLY_TIMEOUT_MS.
+Bytes read_reply(NoltDevice &dev, const char *request)
+{
+    for (int waited = 0;; waited += BOOTLOADER_REPLY_POLL_MS) {
+        Bytes r = dev.recv(8, 10);
+        if (!r.empty())
+            return r;
+        if (waited + BOOTLOADER_REPLY_POLL_MS >= BOOTLOADER_REPLY_TIMEOUT_MS)
+            break;
+        clock::sleep_ms(BOOTLOADER_REPLY_POLL_MS - 10);
+    }
+    throw FlashFailure(format("Error: The bootloader did not answer the {} request within {} s. Nothing was "
+                              "written; replug the keyboard and try again.",
+                              request, BOOTLOADER_REPLY_TIMEOUT_MS / 1000));
+}
+
+} // namespace
+
+std::string hex_text(const Bytes &data)
+{
+    std::string out;
+    for (uint8_t b : data)
+        out += hex(b, 2, false);
+    return out;
+}
+
+std::string check_firmware_file(const Bytes &package)
+{
+    if (package.size() > FIRMWARE_MAX_FILE_SIZE)
+        return "Error: Firmware is too large. Check you've selected the correct file";
+    if (package.size() < FIRMWARE_HEADER_SIZE)
+        return format("Error: Firmware package is too short ({} bytes; its header alone takes {}). Check "
+                      "you've selected the correct file",
+                      package.size(), FIRMWARE_HEADER_SIZE);
+    const size_t payload = package.size() - FIRMWARE_HEADER_SIZE;
+    if (payload == 0)
+        return "Error: Firmware package holds no firmware image. Check you've selected the correct file";
+    const size_t pieces = (payload + CHUNK - 1) / CHUNK;
+    if (pieces > FIRMWARE_MAX_PIECES)
+        return format(
+            "Error: Firmware image is too large for the bootloader: {} pieces of {} bytes, at most {} "
+            "({} bytes) can be sent. Check you've selected the correct file",
+            pieces, CHUNK, FIRMWARE_MAX_PIECES, FIRMWARE_MAX_PIECES * CHUNK);
+    return "";
+}
+
+Bytes firmware_uid(const Bytes &package)
+{
+    if (package.size() < 16)
+        return {};
+    return slice(package, 8, 8);
+}
+
+std::optional<std::string> format_build_time(uint64_t seconds)
+{
+    // Years 1970 to 9999: beyond, the date no longer has its four-digit form.
+    constexpr uint64_t LAST = 253402300799ULL; // 9999-12-31 23:59:59
+    if (seconds > LAST)
+        return std::nullopt;
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    if (!gmtime_r(&t, &tm))
+        return std::nullopt;
+    char buf[32];
+    if (std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm) == 0)
+        return std::nullopt;
+    return std::string(buf);
+}
+
+bool send_retries(NoltDevice &dev, const Bytes &data, int retries)
+{
+    if (data.size() != CHUNK)
+        throw std::runtime_error("sending invalid data length");
+    for (int attempt = 0; attempt < retries; ++attempt) {
+        int written = -1;
+        try {
+            written = dev.send(data);
+        } catch (const IOError &) {
+            written = -1;
+        }
+        if (written == static_cast<int>(CHUNK + 1))
+            return true;
+        if (written >= 0)
+            return false;
+        clock::sleep_ms(10);
+    }
+    return false;
+}
+
+void cmd_flash(NoltDevice &device, const Bytes &firmware, bool enable_insecure, const FlashCallbacks &cb)
+{
+    try {
+        if (firmware.size() < FIRMWARE_HEADER_SIZE)
+            throw FlashFailure("Error: Invalid signature");
+        bool signed_ok = false;
+        for (const char *sig : SIGNATURES)
+            signed_ok = signed_ok || std::memcmp(firmware.data(), sig, 8) == 0;
+        if (!signed_ok)
+            throw FlashFailure("Error: Invalid signature");
+
+        const uint64_t built = get_le(firmware, 16, 8);
+        if (auto date = format_build_time(built)) {
+            cb.log(format("* Firmware build date: {} (UTC)", *date));
+        } else {
+            const std::string w = format("Warning: the build time {} is no valid date (seconds since "
+                                         "1970-01-01 UTC); going on",
+                                         built);
+            log::warning(w);
+            cb.log(format("* Firmware build date: {} (UTC, raw)", built));
+            cb.log(w);
+        }
+
+        Bytes payload(firmware.begin() + FIRMWARE_HEADER_SIZE, firmware.end());
+        const Bytes stored = slice(firmware, 32, 32);
+        const Bytes digest = sha256(payload.data(), payload.size());
+        if (digest != stored)
+            throw FlashFailure(format("Error: Firmware failed integrity check\n\texpected={}\n\tgot={}",
+                                      hex_text(stored), hex_text(digest)));
+
+        send_retries(device, kasu({0x00}));
+        const Bytes version = read_reply(device, "version");
+        cb.log(format("* Bootloader version: {}", version[0]));
+        if (version[0] != 0 && version[0] != 1)
+            throw FlashFailure("Error: Unsupported bootloader version");
+
+        send_retries(device, kasu({0x01}));
+        Bytes uid = read_reply(device, "UID");
+        uid.resize(8, 0);
+        cb.log(format("* Nolt ID: {}", hex_text(uid)));
+        if (uid == Bytes(8, 0xFF))
+            cb.log("\n\n\n!!! WARNING !!!\nBootloader UID is not set, make sure to configure it before "
+                   "releasing production firmware\n!!! WARNING !!!\n\n");
+        const Bytes expected = firmware_uid(firmware);
+        if (uid != expected)
+            throw FlashFailure(
+                format("Error: Firmware package was built for different device\n\texpected={}\n\tgot={}",
+                       hex_text(expected), hex_text(uid)));
+
+        while (payload.size() % CHUNK != 0)
+            payload.push_back(0);
+        const size_t pieces = payload.size() / CHUNK;
+        if (pieces == 0 || pieces > FIRMWARE_MAX_PIECES)
+            throw FlashFailure(check_firmware_file(firmware));
+
+        cb.log("Flashing...");
+        send_retries(device,
+                     kasu({0x02, static_cast<uint8_t>(pieces & 0xFF), static_cast<uint8_t>(pieces >> 8)}));
+        size_t sent = 0;
+        for (size_t i = 0; i < pieces; ++i) {
+            if (!send_retries(device, slice(payload, i * CHUNK, CHUNK)))
+                throw FlashFailure("Error while sending data, firmware is corrupted");
+            sent += CHUNK;
+            cb.progress(static_cast<double>(sent) / static_cast<double>(payload.size()));
+        }
+
+        cb.log("Rebooting...");
+        if (enable_insecure)
+            send_retries(device, kasu({0x04}));
+        send_retries(device, kasu({0x03}));
+        cb.complete("Done!");
+    } catch (const FlashFailure &e) {
+        cb.error(e.what());
+    } catch (const std::exception &e) {
+        cb.error(std::string("Error: ") + e.what());
+    }
+}
+
+std::shared_ptr<NoltDevice> find_device_with_uid(NoltDevice::Kind kind, const Bytes &uid)
+{
+    for (const auto &d : find_nolt_devices(Json::object(), -1, -1, true))
+        if (d->kind() == kind && d->get_uid() == uid)
+            return d;
+    return nullptr;
+}
+
+std::shared_ptr<NoltDevice> search_device_with_uid(NoltDevice::Kind kind, const Bytes &uid,
+                                                   const FlashHooks &hooks)
+{
+    for (int attempt = 0; attempt < FIRMWARE_SEARCH_TRIES; ++attempt) {
+        hooks.log("Looking for devices...");
+        if (hooks.idle)
+            hooks.idle();
+        clock::sleep_ms(1000);
+        if (auto found = find_device_with_uid(kind, uid))
+            return found;
+    }
+    return nullptr;
+}
+
+LayoutKeeper default_layout_keeper()
+{
+    // Until the saved layout file is part of this build, a flash that is asked
+    // to keep the layout stops before anything is changed.
+    LayoutKeeper k;
+    k.backup = [](Keyboard &) -> Bytes {
+        throw std::runtime_error("saving the layout is not available in this build; flash without restoring "
+                                 "the layout");
+    };
+    k.restore = [](Keyboard &, const Bytes &) {
+        throw std::runtime_error("restoring a saved layout is not available in this build");
+    };
+    return k;
+}
+
+std::shared_ptr<NoltDevice> prepare_keyboard_flash(NoltKeyboard &device, const Bytes &package, bool backup,
+                                                   const LayoutKeeper &keeper,
+                                                   const std::function<void(Keyboard &)> &unlock,
+                                                   const FlashHooks &hooks, FlashState &state)
+{
+    if (!device.keyboard) {
+        hooks.log("Error: The keyboard is not loaded");
+        return nullptr;
+    }
+    Keyboard &kb = *device.keyboard;
+    try {
+        if (backup) {
+            hooks.log("Backing up current layout...");
+            state.layout_restore = keeper.backup(kb);
+        }
+        state.uid_restore = kb.get_uid();
+        if (state.uid_restore != firmware_uid(package)) {
+            hooks.log(
+                "Error: Firmware UID does not match keyboard UID. Check that you have the correct file");
+            return nullptr;
+        }
+        unlock(kb);
+        hooks.log("Restarting in bootloader mode...");
+        kb.reset();
+        state.rebooted = true;
+    } catch (const std::exception &e) {
+        hooks.log(std::string("Error: ") + e.what());
+        return nullptr;
+    }
+    auto boot = search_device_with_uid(NoltDevice::Kind::Bootloader, state.uid_restore, hooks);
+    if (!boot) {
+        hooks.log(
+            format("Error: No Nolt Bootloader appeared within {} s after the restart. Nothing was written; "
+                   "replug the keyboard and try again.",
+                   FIRMWARE_SEARCH_TRIES));
+        return nullptr;
+    }
+    hooks.log(format("Found Nolt Bootloader device at {}", boot->desc.path));
+    try {
+        boot->open();
+    } catch (const std::exception &e) {
+        hooks.log(std::string("Error: ") + e.what());
+        return nullptr;
+    }
+    return boot;
+}
+
+bool restore_after_flash(FlashState &state, const LayoutKeeper &keeper, const FlashHooks &hooks,
+                         std::shared_ptr<NoltDevice> *found)
+{
+    if (!state.layout_restore)
+        return true;
+    auto device = search_device_with_uid(NoltDevice::Kind::Keyboard, state.uid_restore, hooks);
+    if (!device) {
+        hooks.log(
+            format("Error: The keyboard did not come back within {} s after flashing. The firmware is "
+                   "written and the saved layout is kept: replug the keyboard, then restore the layout.",
+                   FIRMWARE_SEARCH_TRIES));
+        return false;
+    }
+    if (found)
+        *found = device;
+    hooks.log(format("Found Nolt keyboard at {}", device->desc.path));
+    auto &kb_device = static_cast<NoltKeyboard &>(*device);
+    try {
+        kb_device.open();
+        if (!kb_device.keyboard)
+            throw std::runtime_error("the keyboard did not load");
+        hooks.log("Restoring saved layout...");
+        if (hooks.idle)
+            hooks.idle();
+        keeper.restore(*kb_device.keyboard, *state.layout_restore);
+        kb_device.keyboard->lock();
+    } catch (const std::exception &e) {
+        kb_device.close();
+        hooks.log(
+            format("Error: The saved layout could not be restored ({}). The firmware is written and the "
+                   "saved layout is kept.",
+                   e.what()));
+        return false;
+    }
+    kb_device.close();
+    state.layout_restore.reset();
+    hooks.log("Done!");
+    return true;
+}
+
+} // namespace nolt

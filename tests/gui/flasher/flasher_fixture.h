@@ -1,0 +1,96 @@
+// The main window over a keyboard and its bootloader, with the Firmware
+// updater's layout keeper replaced by the stand-in and packages written to a
+// temporary folder.
+#pragma once
+
+#include "core/firmware/firmware_fixture.h"
+#include "gui/editor/firmware_flasher.h"
+#include "gui/menus/window_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <mutex>
+
+namespace nolt::test
+{
+
+class FlasherFixture : public WindowFixture
+{
+  public:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        FirmwareFlasher::set_backup_offer(
+            [this](FirmwareFlasher &, const QString &message) { offers << message; });
+    }
+    void TearDown() override
+    {
+        FirmwareFlasher::set_backup_offer(nullptr);
+        WindowFixture::TearDown();
+    }
+
+    FirmwareFlasher &flasher() { return *window->firmware_flasher; }
+
+    // The window with the flasher's keeper replaced; device 0 is selected.
+    void start_flasher(const std::vector<Json> &devices)
+    {
+        start(devices);
+        flasher().keeper = stand_in_keeper(&backups, &restores);
+    }
+
+    QString write_package(const Bytes &data, const QString &name = QStringLiteral("fw.npk"))
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char *>(data.data()), static_cast<qint64>(data.size()));
+        return path;
+    }
+
+    // Chooses the package and presses Flash, then lets the thread finish and
+    // its signals arrive.
+    void flash(const Bytes &package)
+    {
+        flasher().selected_firmware_path = write_package(package);
+        flasher().on_click_flash();
+        flasher().wait_for_thread();
+    }
+
+    QStringList log_lines() const
+    {
+        QStringList lines;
+        for (const QString &l : window->firmware_flasher->txt_logger->toPlainText().split('\n'))
+            lines << l.section(QStringLiteral("] "), 1); // without the time stamp
+        return lines;
+    }
+
+    int sleeps_of(int ms)
+    {
+        std::lock_guard<std::mutex> lock(sleeps_mutex);
+        return static_cast<int>(std::count(sleeps.begin(), sleeps.end(), ms));
+    }
+
+    // Records every wait (the flashing thread's included) and polls the unlock dialog.
+    clock::ScopedSleeper recording{[this](int ms) {
+        {
+            std::lock_guard<std::mutex> lock(sleeps_mutex);
+            sleeps.push_back(ms);
+        }
+        if (ms != 50 || !Unlocker::active())
+            return;
+        Unlocker::active()->poller();
+    }};
+
+    QTemporaryDir dir;
+    int backups = 0, restores = 0;
+    QStringList offers;
+    std::mutex sleeps_mutex;
+    std::vector<int> sleeps;
+};
+
+} // namespace nolt::test

@@ -1,0 +1,243 @@
+// The Firmware updater tab inside the window: what it shows for a keyboard
+// and for a bootloader, a whole update from the tab, the refusals before the
+// UI is locked, and the runs that fail, each ending with its message and the
+// window usable.
+#include "gui/flasher/flasher_fixture.h"
+#include "gui/widgets/editor_container.h"
+
+#include <QComboBox>
+#include <QTabWidget>
+
+using namespace nolt;
+using namespace nolt::test;
+
+namespace
+{
+
+QStringList tab_titles(QTabWidget *tabs)
+{
+    QStringList t;
+    for (int i = 0; i < tabs->count(); ++i)
+        t << tabs->tabText(i);
+    return t;
+}
+
+TEST_F(FlasherFixture, TheTabGreetsAKeyboardAndABootloader)
+{
+    Json boot = flash_bootloader();
+    boot["present"] = true;
+    start_flasher({flash_keyboard(), boot});
+    const QStringList titles = tab_titles(window->tabs);
+    ASSERT_TRUE(titles.contains(QStringLiteral("固件更新")));
+    EXPECT_EQ(titles.indexOf(QStringLiteral("固件更新")) + 1, titles.indexOf(QStringLiteral("购买键盘")));
+    EXPECT_EQ(log_lines(), QStringList{QStringLiteral("Nolt keyboard detected")});
+    EXPECT_FALSE(flasher().chk_restore_keymap->isHidden());
+    EXPECT_TRUE(flasher().chk_restore_keymap->isChecked());
+
+    window->combobox_devices->setCurrentIndex(1);
+    EXPECT_EQ(log_lines(), QStringList{QStringLiteral("Valid Nolt Bootloader device at sim:1:bootloader")});
+    EXPECT_TRUE(flasher().chk_restore_keymap->isHidden());
+}
+
+TEST_F(FlasherFixture, AWholeUpdateKeepsKeymapAndMacrosAndLocksTheKeyboard)
+{
+    start_flasher({flash_keyboard(), flash_bootloader()});
+    auto kb = std::static_pointer_cast<NoltKeyboard>(window->autorefresh->current_device)->keyboard;
+    kb->set_key(0, 0, 0, "KC_Q");
+    kb->set_key(2, 1, 5, "LSFT(KC_9)");
+    kb->restore_macros(
+        Json::parse(R"([[["text", "Lumo"]], [["down", "KC_LCTL"], ["tap", "KC_V"], ["up", "KC_LCTL"]]])"));
+    kb->lock();
+    const sim::PersistentState before = keyboard_memory(*sim, 0);
+    unlock_steps = 0;
+
+    flash(make_package({payload_of(1000)}));
+
+    EXPECT_EQ(backups, 1);
+    EXPECT_EQ(restores, 1);
+    EXPECT_EQ(bootloader_image(*sim, 1).size(), 1024u);
+    EXPECT_EQ(kasu_commands(*sim, 1, 0x04), 1u) << "insecure start for the restore";
+    const sim::PersistentState after = keyboard_memory(*sim, 0);
+    EXPECT_EQ(after.keymap, before.keymap);
+    EXPECT_EQ(after.macro_buffer, before.macro_buffer);
+    EXPECT_TRUE(keyboard_locked(*sim, 0));
+    EXPECT_EQ(flasher().progress_bar->value(), 100);
+    EXPECT_FALSE(flasher().busy());
+    EXPECT_EQ(window->ui_lock_count, 0);
+    EXPECT_TRUE(flasher().btn_flash->isEnabled());
+    EXPECT_FALSE(flasher().kept_layout());
+    // The forced pass at the end loaded the rebooted keyboard into the window.
+    auto now = std::static_pointer_cast<NoltKeyboard>(window->autorefresh->current_device);
+    ASSERT_TRUE(now && now->keyboard);
+    EXPECT_EQ(now->keyboard->layout.at({0, 0, 0}), "KC_Q");
+    EXPECT_EQ(now->keyboard->layout.at({2, 1, 5}), "LSFT(KC_9)");
+    EXPECT_EQ(now->keyboard->save_macro()[0], Json::parse(R"([["text", "Lumo"]])"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(FlasherFixture, WithTheCheckBoxClearedNothingIsKeptNorWaitedFor)
+{
+    start_flasher({flash_keyboard(), flash_bootloader()});
+    flasher().chk_restore_keymap->setChecked(false);
+    flash(make_package());
+    EXPECT_EQ(backups, 0);
+    EXPECT_EQ(restores, 0);
+    EXPECT_EQ(kasu_commands(*sim, 1, 0x04), 0u);
+    EXPECT_EQ(sleeps_of(1000), 1) << "one second before the bootloader was found, none after flashing";
+    EXPECT_EQ(flasher().progress_bar->value(), 100);
+    EXPECT_EQ(window->ui_lock_count, 0);
+    EXPECT_TRUE(keyboard_locked(*sim, 0)) << "a normal start keeps the lock";
+}
+
+TEST_F(FlasherFixture, ABootloaderSelectedDirectlyIsFlashedAtOnce)
+{
+    Json boot = flash_bootloader();
+    boot["present"] = true;
+    start_flasher({flash_keyboard({{"present", false}}), boot});
+    ASSERT_EQ(window->autorefresh->current_device->kind(), NoltDevice::Kind::Bootloader);
+    EXPECT_TRUE(flasher().chk_restore_keymap->isHidden());
+    flasher().selected_firmware_path = write_package(make_package());
+    flasher().on_click_flash();
+    flasher().wait_for_thread();
+    EXPECT_EQ(backups, 0);
+    EXPECT_EQ(sleeps_of(1000), 0);
+    EXPECT_EQ(kasu_commands(*sim, 1, 0x04), 0u);
+    EXPECT_EQ(bootloader_image(*sim, 1).size(), 128u);
+    EXPECT_EQ(window->ui_lock_count, 0);
+    // The forced pass found the keyboard the bootloader started.
+    EXPECT_EQ(window->autorefresh->current_device->kind(), NoltDevice::Kind::Keyboard);
+}
+
+TEST_F(FlasherFixture, PackagesThatCannotBeFlashedAreRefusedBeforeTheUiIsLocked)
+{
+    struct Case {
+        const char *what;
+        size_t size;
+        QString message;
+    };
+    const Case cases[] = {
+        {"one byte over 10 MiB", FIRMWARE_MAX_FILE_SIZE + 1,
+         QStringLiteral("Error: Firmware is too large. Check you've selected the correct file")},
+        {"exactly 10 MiB: past the size check, over the piece limit", FIRMWARE_MAX_FILE_SIZE,
+         QStringLiteral(
+             "Error: Firmware image is too large for the bootloader: 163839 pieces of 64 bytes, at most "
+             "65535 (4194240 bytes) can be sent. Check you've selected the correct file")},
+        {"65536 pieces", 64 + 65536 * 64,
+         QStringLiteral(
+             "Error: Firmware image is too large for the bootloader: 65536 pieces of 64 bytes, at most "
+             "65535 (4194240 bytes) can be sent. Check you've selected the correct file")},
+    };
+    start_flasher({flash_keyboard(), flash_bootloader()});
+    int locks = 0;
+    for (const Case &c : cases) {
+        sim->clear_exchanges();
+        flasher().selected_firmware_path = write_package(Bytes(c.size, 0x11));
+        const bool was_locked_before = window->ui_lock_count > 0;
+        flasher().on_click_flash();
+        locks += window->ui_lock_count;
+        EXPECT_FALSE(was_locked_before);
+        EXPECT_EQ(log_lines().last(), c.message) << c.what;
+        EXPECT_EQ(window->ui_lock_count, 0) << c.what;
+        EXPECT_TRUE(flasher().btn_flash->isEnabled()) << c.what;
+        EXPECT_TRUE(sim->exchanges().empty()) << c.what;
+        EXPECT_FALSE(log_lines().contains(QStringLiteral("Preparing to flash..."))) << c.what;
+    }
+    EXPECT_EQ(locks, 0);
+    flasher().selected_firmware_path.clear();
+    flasher().on_click_flash();
+    EXPECT_EQ(log_lines().last(), QStringLiteral("Error: Please select a firmware update package"));
+}
+
+TEST_F(FlasherFixture, FailedRunsEndWithTheirMessageAndTheWindowUsable)
+{
+    struct Case {
+        const char *what;
+        std::vector<Json> devices;
+        bool restore;
+        QString message;
+    };
+    const Case cases[] = {
+        {"the bootloader never appears",
+         {flash_keyboard({{"locked", false}})},
+         false,
+         QStringLiteral(
+             "Error: No Nolt Bootloader appeared within 30 s after the restart. Nothing was written; "
+             "replug the keyboard and try again.")},
+        {"no reply comes",
+         {flash_keyboard({{"locked", false}}), flash_bootloader({{"faults", {{"hang_after", 1}}}})},
+         false,
+         QStringLiteral("Error: The bootloader did not answer the version request within 5 s. Nothing was "
+                        "written; replug the keyboard and try again.")},
+        {"a piece fails 200 times",
+         {flash_keyboard({{"locked", false}}),
+          flash_bootloader({{"faults", {{"piece_failures", {{{"piece", 1}, {"times", 200}}}}}}})},
+         false,
+         QStringLiteral("Error while sending data, firmware is corrupted")},
+    };
+    for (const Case &c : cases) {
+        warnings.clear();
+        start_flasher(c.devices);
+        flasher().chk_restore_keymap->setChecked(c.restore);
+        flash(make_package({payload_of(200)}));
+        EXPECT_EQ(log_lines().last(), c.message) << c.what;
+        EXPECT_FALSE(flasher().busy()) << c.what;
+        EXPECT_EQ(window->ui_lock_count, 0) << c.what;
+        EXPECT_TRUE(flasher().btn_flash->isEnabled() && flasher().btn_select_file->isEnabled()) << c.what;
+        EXPECT_TRUE(window->combobox_devices->isEnabled() && window->tabs->isEnabled()) << c.what;
+        // The keyboard left the list, and the tab may go with it: the message is in a box too.
+        EXPECT_EQ(warnings, QStringList{c.message}) << c.what;
+        EXPECT_TRUE(offers.isEmpty()) << c.what;
+        // Usable: the device list follows the bus again.
+        window->on_click_refresh();
+        EXPECT_EQ(window->combobox_devices->count(), static_cast<int>(sim->enumerate().size())) << c.what;
+    }
+}
+
+TEST_F(FlasherFixture, ALayoutThatCannotBeRestoredIsKeptAndOfferedForSaving)
+{
+    struct Case {
+        const char *what;
+        std::vector<Json> devices;
+        QString message;
+    };
+    const Case cases[] = {
+        {"the bootloader never appears",
+         {flash_keyboard({{"locked", false}})},
+         QStringLiteral(
+             "Error: No Nolt Bootloader appeared within 30 s after the restart. Nothing was written; "
+             "replug the keyboard and try again.")},
+        {"the keyboard never comes back",
+         {flash_keyboard({{"locked", false}}),
+          flash_bootloader({{"faults", {{"keyboard_stays_away", true}}}})},
+         QStringLiteral(
+             "Error: The keyboard did not come back within 30 s after flashing. The firmware is written "
+             "and the saved layout is kept: replug the keyboard, then restore the layout.")},
+    };
+    for (const Case &c : cases) {
+        offers.clear();
+        start_flasher(c.devices);
+        flash(make_package());
+        EXPECT_EQ(offers, QStringList{c.message}) << c.what;
+        ASSERT_TRUE(flasher().kept_layout()) << c.what;
+        EXPECT_FALSE(flasher().btn_save_backup->isHidden()) << c.what;
+        EXPECT_EQ(window->ui_lock_count, 0) << c.what;
+        const std::string kept(flasher().kept_layout()->begin(), flasher().kept_layout()->end());
+        EXPECT_NE(kept.find("\"layout\""), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(FlasherFixture, TheDefaultKeeperStopsTheRunBeforeTheKeyboardIsTouched)
+{
+    start_flasher({flash_keyboard({{"locked", false}}), flash_bootloader()});
+    flasher().keeper = default_layout_keeper();
+    sim->clear_exchanges();
+    flash(make_package());
+    EXPECT_EQ(log_lines().last(),
+              QStringLiteral("Error: saving the layout is not available in this build; flash "
+                             "without restoring the layout"));
+    EXPECT_EQ(sim->count_requests(0, {0x0B}), 0u);
+    EXPECT_EQ(window->ui_lock_count, 0);
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+} // namespace
