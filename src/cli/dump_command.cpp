@@ -1,7 +1,8 @@
 // nolt-cli dump: opens a keyboard, loads it and prints what was loaded.
 #include "cli/command.h"
 #include "cli/dynamic_json.h"
-#include "cli/keyboard_choice.h"#include "cli/kle_json.h"
+#include "cli/keyboard_choice.h"
+#include "cli/kle_json.h"
 #include "core/device/nolt_device.h"
 #include "core/protocol/keyboard_comm.h"
 

@@ -3,9 +3,12 @@
 #include "cli/flash_command.h"
 
 #include "cli/command.h"
+#include "cli/keyboard_choice.h"
 #include "core/clock.h"
 #include "core/format.h"
 #include "core/protocol/keyboard_comm.h"
+
+#include <CLI/CLI.hpp>
 
 #include <fstream>
 #include <iostream>
@@ -206,46 +209,36 @@ class FlashCommand : public Command
 {
   public:
     std::string name() const override { return "flash"; }
-    std::string usage() const override
+    std::string summary() const override
     {
-        return "  flash [--device N] [--no-restore] FILE.npk\n"
-               "      checks a firmware package and writes it through the Nolt bootloader: to the first\n"
-               "      keyboard or bootloader found (or device N of `list`). A keyboard's layout is backed\n"
-               "      up and written back afterwards unless --no-restore; a locked keyboard asks for its\n"
-               "      unlock keys. Progress goes to standard error; on success prints\n"
-               "      {\"device\", \"pieces_written\", \"restore\": {\"requested\", \"restored\", "
-               "\"locked\", \"keyboard\"}}.";
+        return "checks a firmware package and writes it through the bootloader";
+    }
+    std::string details() const override
+    {
+        return "Writes the package to the first keyboard or bootloader found (or device N of\n"
+               "`list`). A keyboard's layout is backed up and written back afterwards unless\n"
+               "--no-restore; a locked keyboard asks for its unlock keys. Progress goes to\n"
+               "standard error; on success prints {\"device\", \"pieces_written\", \"restore\":\n"
+               "{\"requested\", \"restored\", \"locked\", \"keyboard\"}}.";
+    }
+    void add_options(CLI::App &app) override
+    {
+        add_device_option(app, opt.device);
+        app.add_flag_callback(
+            "--no-restore", [this] { opt.restore = false; },
+            "flash without backing up and restoring the layout");
+        app.add_option("FILE", opt.file, "the firmware package (.npk)")->required();
     }
 
-    int run(const std::vector<std::string> &args) override
+    int run() override
     {
-        FlashOptions opt;
-        for (size_t i = 0; i < args.size(); ++i) {
-            if (args[i] == "--device" && i + 1 < args.size()) {
-                const std::string &n = args[++i];
-                size_t used = 0;
-                long index = -1;
-                try {
-                    index = std::stol(n, &used);
-                } catch (const std::exception &) {
-                }
-                if (used != n.size() || index < 0)
-                    throw Failure{"--device expects an index from 0, got \"" + n + "\"", 2};
-                opt.device = index;
-            } else if (args[i] == "--no-restore") {
-                opt.restore = false;
-            } else if (!args[i].empty() && args[i][0] != '-' && opt.file.empty()) {
-                opt.file = args[i];
-            } else {
-                throw Failure{"unknown or incomplete option \"" + args[i] + "\"", 2};
-            }
-        }
-        if (opt.file.empty())
-            throw Failure{"expects one FILE.npk", 2};
         const Json summary = run_flash(opt, std::cerr);
         std::cout << summary.dump(2) << "\n";
         return 0;
     }
+
+  private:
+    FlashOptions opt;
 };
 
 } // namespace

@@ -39,12 +39,10 @@ CLI::Option *add_via_stack_option(CLI::App &app, std::string &path)
         ->type_name("FILE");
 }
 
-void KeyboardChoice::add_options(CLI::App &app, bool with_via_stack)
+CLI::Option *add_device_option(CLI::App &app, long &index)
 {
-    if (with_via_stack)
-        add_via_stack_option(app, via_stack_path);
     // Checked here rather than by a number type, so that the message names what is expected.
-    app.add_option("--device", index, "the device of that index in the list `list` prints")
+    return app.add_option("--device", index, "the device of that index in the list `list` prints")
         ->type_name("N")
         ->check(CLI::Validator(
             [](std::string &text) -> std::string {
@@ -58,6 +56,13 @@ void KeyboardChoice::add_options(CLI::App &app, bool with_via_stack)
                 throw Failure{"--device expects an index from 0, got \"" + text + "\"", 2};
             },
             ""));
+}
+
+void KeyboardChoice::add_options(CLI::App &app, bool with_via_stack)
+{
+    if (with_via_stack)
+        add_via_stack_option(app, via_stack_path);
+    add_device_option(app, index);
 }
 
 NoltKeyboard &KeyboardChoice::open()

@@ -28,6 +28,9 @@ std::string read_text_file(const std::string &path);
 // when the option is not given).
 CLI::Option *add_via_stack_option(CLI::App &app, std::string &path);
 
+// Adds --device N: an index of the discovery list, checked to be a whole number from 0.
+CLI::Option *add_device_option(CLI::App &app, long &index);
+
 // The keyboard a command acts on: device `index` of the discovery list, or the
 // first keyboard when the index is -1.
 class KeyboardChoice

@@ -246,15 +246,14 @@ std::shared_ptr<NoltDevice> search_device_with_uid(NoltDevice::Kind kind, const 
 
 LayoutKeeper default_layout_keeper()
 {
-    // Until the saved layout file is part of this build, a flash that is asked
-    // to keep the layout stops before anything is changed.
+    // The saved layout file carries the whole configuration across the flash.
     LayoutKeeper k;
-    k.backup = [](Keyboard &) -> Bytes {
-        throw std::runtime_error("saving the layout is not available in this build; flash without restoring "
-                                 "the layout");
+    k.backup = [](Keyboard &kb) -> Bytes {
+        const std::string file = kb.save_layout();
+        return Bytes(file.begin(), file.end());
     };
-    k.restore = [](Keyboard &, const Bytes &) {
-        throw std::runtime_error("restoring a saved layout is not available in this build");
+    k.restore = [](Keyboard &kb, const Bytes &data) {
+        kb.restore_layout(std::string(data.begin(), data.end()));
     };
     return k;
 }
