@@ -1,6 +1,7 @@
 // nolt-cli dump: opens a keyboard, loads it and prints what was loaded.
 #include "cli/command.h"
 #include "cli/kle_json.h"
+#include "cli/settings_dump.h"
 #include "core/device/nolt_device.h"
 #include "core/json_parse.h"
 #include "core/protocol/keyboard_comm.h"
@@ -97,6 +98,7 @@ Json keyboard_json(const Keyboard &kb)
     o["macro_count"] = kb.macro_count;
     o["macro_memory"] = kb.macro_memory;
     o["macros"] = kb.save_macro();
+    add_settings_and_lighting(o, kb);
     o["exchanges"] = kb.exchange_count;
     return o;
 }
@@ -116,7 +118,12 @@ class DumpCommand : public Command
                "      column: keycode or null), encoder_keymap (layer -> encoder -> [dir 0, dir 1]\n"
                "      or null), macro_count, macro_memory (the macro buffer's size in bytes),\n"
                "      macros (per macro, its actions in saved form: [\"text\", text],\n"
-               "      [\"tap\" | \"down\" | \"up\", keycode...], [\"delay\", ms]) and exchanges\n"
+               "      [\"tap\" | \"down\" | \"up\", keycode...], [\"delay\", ms]), settings\n"
+               "      (setting id as text -> value, for the ids the settings schema knows),\n"
+               "      lighting (qmk_rgblight, qmk_backlight, noltrgb flags and, per declared\n"
+               "      system, underglow {brightness, effect, effect_speed, hue, saturation},\n"
+               "      backlight {brightness, effect}, noltrgb_state {version,\n"
+               "      maximum_brightness, supported_effects, mode, speed, hsv}) and exchanges\n"
                "      (messages the load exchanged).";
     }
 

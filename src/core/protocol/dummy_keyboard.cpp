@@ -48,7 +48,7 @@ void DummyKeyboard::reload_macros_late()
 
 void DummyKeyboard::reload_persistent_rgb()
 {
-    lighting_from_definition();
+    set_lighting_systems(declared_lighting());
     if (lighting_noltrgb) {
         rgb_version = 1;
         rgb_maximum_brightness = 128;
@@ -74,6 +74,9 @@ void DummyKeyboard::reload_rgb()
         rgb_hsv = {16, 32, 64};
     }
 }
+
+// No device behind it: a lighting change lives in the image only.
+void DummyKeyboard::send_lighting(const Bytes &, int) {}
 
 void DummyKeyboard::set_key(int layer, int row, int col, const std::string &code)
 {

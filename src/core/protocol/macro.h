@@ -155,7 +155,7 @@ Json save_macro_actions(const MacroActions &actions);
 
 // The macro part of Keyboard: the count, the buffer size and the buffer, and
 // the four commands that read and write them.
-class ProtocolMacro : public BaseProtocol
+class ProtocolMacro : public virtual BaseProtocol
 {
   public:
     int macro_count = 0;  // one byte on the wire
