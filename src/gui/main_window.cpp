@@ -13,6 +13,8 @@
 #include "gui/editor/keymap_editor.h"
 #include "gui/editor/layout_editor.h"
 #include "gui/editor/matrix_test.h"
+#include "gui/editor/qmk_settings.h"
+#include "gui/editor/rgb_configurator.h"
 #include "gui/i18n.h"
 #include "gui/i18n_dict.h"
 #include "gui/keycode_display.h"
@@ -106,11 +108,16 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
     layout_editor = create_editor<LayoutEditor>();
     keymap_editor = create_editor<KeymapEditor>(layout_editor);
     matrix_test = create_editor<MatrixTest>(layout_editor);
+    auto *rgb_configurator = create_editor<RGBConfigurator>();
+    QmkSettings::initialize(appctx); // a missing or broken schema stops the start
+    auto *qmk_settings = create_editor<QmkSettings>();
     showcase_page = create_editor<ShowcasePage>(appctx.get_resource(QStringLiteral("lumo.png")),
                                                 links::home_url(), links::showcase_url());
     editors = {
         {"Keymap", keymap_editor},
         {"Layout", layout_editor},
+        {"Lighting", rgb_configurator},
+        {"QMK Settings", qmk_settings},
         {"Matrix tester", matrix_test},
         {"Buy Keyboard", showcase_page},
     };

@@ -293,6 +293,10 @@ const char *const FIXED_KEYS[] = {
     "Maximum number of scroll steps per scroll action",
     "Time until maximum scroll speed is reached",
     "Enable on layers",
+    // Firmware settings and lighting editors
+    "This setting could not be read from the keyboard",
+    "Nothing was sent: the virtual keyboard has no device to save the lighting to. The changes last until "
+    "another device is selected.",
     // Key-override editor
     "Trigger",
     "Trigger mods",
@@ -465,7 +469,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
         expected.insert(QString::fromUtf8(k));
     expected.insert(unsupported_protocol_key(links::download_url()));
     expected.insert(no_device_key(links::shop_url()));
-    ASSERT_EQ(expected.size(), 271) << "the list of keys has a duplicate";
+    ASSERT_EQ(expected.size(), 273) << "the list of keys has a duplicate";
 
     const auto dict = i18n_dict();
     QSet<QString> actual;
@@ -475,7 +479,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
         ADD_FAILURE() << "missing: " << k.toStdString();
     for (const QString &k : actual - expected)
         ADD_FAILURE() << "not a program text: " << k.toStdString();
-    EXPECT_EQ(dict.size(), 271);
+    EXPECT_EQ(dict.size(), 273);
 }
 
 TEST_F(I18nTest, TranslationsKeepPlaceholdersLinesAndMarkup)
