@@ -88,6 +88,7 @@ template <typename Editor, typename... Args> Editor *MainWindow::create_editor(A
 MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread, QWidget *parent)
     : QMainWindow(parent), appctx(ctx), settings(QStringLiteral("Nolt"), QStringLiteral("Nolt"))
 {
+    QmkSettings::initialize(appctx); // a missing or broken settings schema stops the start
     setWindowTitle(QString::fromUtf8(APP_TITLE));
     restore_geometry();
     Theme::set_theme(settings.value(QStringLiteral("theme"), QStringLiteral("Dark")).toString());
@@ -109,17 +110,12 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
     keymap_editor = create_editor<KeymapEditor>(layout_editor);
     matrix_test = create_editor<MatrixTest>(layout_editor);
     auto *rgb_configurator = create_editor<RGBConfigurator>();
-    QmkSettings::initialize(appctx); // a missing or broken schema stops the start
     auto *qmk_settings = create_editor<QmkSettings>();
     showcase_page = create_editor<ShowcasePage>(appctx.get_resource(QStringLiteral("lumo.png")),
                                                 links::home_url(), links::showcase_url());
     editors = {
-        {"Keymap", keymap_editor},
-        {"Layout", layout_editor},
-        {"Lighting", rgb_configurator},
-        {"QMK Settings", qmk_settings},
-        {"Matrix tester", matrix_test},
-        {"Buy Keyboard", showcase_page},
+        {"Keymap", keymap_editor},      {"Layout", layout_editor},      {"Lighting", rgb_configurator},
+        {"QMK Settings", qmk_settings}, {"Matrix tester", matrix_test}, {"Buy Keyboard", showcase_page},
     };
     Unlocker::install(layout_editor, this);
 

@@ -139,7 +139,8 @@ SettingsSchema SettingsSchema::parse(const std::string &text, const std::string 
                 r.only(obj, {"qsid", "type", "title", "min", "max", "width"}, field.where);
                 field.width = static_cast<int>(r.whole(obj, "width", field.where, 0, 1, 4, true));
                 // Number inputs hold up to 2^31 - 1.
-                const int64_t top = std::min<int64_t>(static_cast<int64_t>(width_limit(field.width)), INT32_MAX);
+                const int64_t top =
+                    std::min<int64_t>(static_cast<int64_t>(width_limit(field.width)), INT32_MAX);
                 field.min = r.whole(obj, "min", field.where, 0, 0, top, true);
                 field.max = r.whole(obj, "max", field.where, 0, 0, top, true);
                 if (field.min > field.max)

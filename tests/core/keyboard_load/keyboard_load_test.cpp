@@ -79,7 +79,14 @@ TEST_F(SimLoad, KeymapOfFourLayersFiveByFifteenTakes22Exchanges)
     EXPECT_EQ(requests({CMD_VIA_MACRO_GET_COUNT}), 1u);
     EXPECT_EQ(requests({CMD_VIA_MACRO_GET_BUFFER_SIZE}), 1u);
     EXPECT_EQ(requests({CMD_VIA_MACRO_GET_BUFFER}), 1u);
-    EXPECT_EQ(sim->exchanges().size(), 3 + blocks + 1 + 22 + encoders + 1 + 3);
+    // NoltRGB: its info, three pages of the 44 supported effects, the mode;
+    // settings: two pages of the 22 qsids, then one read each.
+    const size_t lighting = 1 + 3 + 1, settings = 2 + 22;
+    EXPECT_EQ(requests({CMD_VIA_LIGHTING_GET_VALUE}), lighting);
+    EXPECT_EQ(requests({CMD_VIA_NOLT_PREFIX, CMD_NOLT_QMK_SETTINGS_QUERY}) +
+                  requests({CMD_VIA_NOLT_PREFIX, CMD_NOLT_QMK_SETTINGS_GET}),
+              settings);
+    EXPECT_EQ(sim->exchanges().size(), 3 + blocks + 1 + 22 + encoders + 1 + 3 + lighting + settings);
     EXPECT_EQ(kb.exchange_count, sim->exchanges().size());
     EXPECT_TRUE(sleeps.empty());
 }

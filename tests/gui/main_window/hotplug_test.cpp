@@ -183,8 +183,10 @@ class WindowOnSim : public ::testing::Test
 
     // The seller's tab applies to every device, so it is listed even when no editor is.
     const QStringList SHOWCASE_ONLY{"Buy Keyboard"};
-    const QStringList KEYMAP_AND_LAYOUT{"Keymap", "Layout", "Matrix tester", "Buy Keyboard"};
-    const QStringList KEYMAP_ONLY{"Keymap", "Matrix tester", "Buy Keyboard"};
+    // The keyboards here declare lighting and have firmware settings.
+    const QStringList KEYMAP_AND_LAYOUT{"Keymap",       "Layout",        "Lighting",
+                                        "QMK Settings", "Matrix tester", "Buy Keyboard"};
+    const QStringList KEYMAP_ONLY{"Keymap", "Lighting", "QMK Settings", "Matrix tester", "Buy Keyboard"};
 
     std::shared_ptr<sim::SimBackend> sim;
     std::shared_ptr<HookedBackend> hooked;
