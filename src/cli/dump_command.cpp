@@ -3,6 +3,7 @@
 #include "cli/dynamic_json.h"
 #include "cli/keyboard_choice.h"
 #include "cli/kle_json.h"
+#include "cli/settings_dump.h"
 #include "core/device/nolt_device.h"
 #include "core/protocol/keyboard_comm.h"
 
@@ -85,7 +86,7 @@ Json keyboard_json(const Keyboard &kb)
     o["macro_memory"] = kb.macro_memory;
     o["macros"] = kb.save_macro();
     o.update(dynamic_entries_json(kb));
-    o["exchanges"] = kb.exchange_count;
+    add_settings_and_lighting(o, kb);    o["exchanges"] = kb.exchange_count;
     return o;
 }
 
@@ -107,7 +108,12 @@ class DumpCommand : public Command
                "[\"tap\" | \"down\" | \"up\", keycode...], [\"delay\", ms]), the dynamic\n"
                "entries (tap_dance_count, combo_count, key_override_count, alt_repeat_key_count,\n"
                "supported_features, and tap_dance, combo, key_override, alt_repeat_key as a\n"
-               "layout file saves them) and exchanges (messages the load exchanged).";
+               "layout file saves them), settings (setting id as text -> value, for the ids\n"
+               "the settings schema knows), lighting (qmk_rgblight, qmk_backlight, noltrgb\n"
+               "flags and, per declared system, underglow {brightness, effect, effect_speed,\n"
+               "hue, saturation}, backlight {brightness, effect}, noltrgb_state {version,\n"
+               "maximum_brightness, supported_effects, mode, speed, hsv}) and exchanges\n"
+               "(messages the load exchanged).";
     }
     void add_options(CLI::App &app) override { choice.add_options(app); }
 

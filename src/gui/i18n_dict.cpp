@@ -314,6 +314,12 @@ const Entry ENTRIES[] = {
     {"Time until maximum scroll speed is reached", "达到最大滚动速度所需的时间"},
     {"Enable on layers", "在以下层启用"},
 
+    // Firmware settings and lighting editors
+    {"This setting could not be read from the keyboard", "无法从键盘读取此设置"},
+    {"Nothing was sent: the virtual keyboard has no device to save the lighting to. The changes last until "
+     "another device is selected.",
+     "未发送任何内容：虚拟键盘没有可保存灯光设置的设备。更改在选择其他设备之前有效。"},
+
     // Key-override editor
     {"Trigger", "触发键"},
     {"Trigger mods", "触发修饰键"},

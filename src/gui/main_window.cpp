@@ -19,8 +19,9 @@
 #include "gui/editor/layout_editor.h"
 #include "gui/editor/macro_recorder.h"
 #include "gui/editor/matrix_test.h"
-#include "gui/editor/tap_dance.h"
-#include "gui/i18n.h"
+#include "gui/editor/qmk_settings.h"
+#include "gui/editor/rgb_configurator.h"
+#include "gui/editor/tap_dance.h" #include "gui/i18n.h"
 #include "gui/i18n_dict.h"
 #include "gui/keycode_display.h"
 #include "gui/links.h"
@@ -94,6 +95,7 @@ template <typename Editor, typename... Args> Editor *MainWindow::create_editor(A
 MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread, QWidget *parent)
     : QMainWindow(parent), appctx(ctx), settings(QStringLiteral("Nolt"), QStringLiteral("Nolt"))
 {
+    QmkSettings::initialize(appctx); // a missing or broken settings schema stops the start
     setWindowTitle(QString::fromUtf8(APP_TITLE));
     restore_geometry();
     Theme::set_theme(settings.value(QStringLiteral("theme"), QStringLiteral("Dark")).toString());
@@ -115,10 +117,12 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
     keymap_editor = create_editor<KeymapEditor>(layout_editor);
     matrix_test = create_editor<MatrixTest>(layout_editor);
     macro_recorder = create_editor<MacroRecorder>();
+    auto *rgb_configurator = create_editor<RGBConfigurator>();
     tap_dance = create_editor<TapDance>();
     combos = create_editor<Combos>();
     key_override = create_editor<KeyOverride>();
     alt_repeat_key = create_editor<AltRepeatKey>();
+    auto *qmk_settings = create_editor<QmkSettings>();
     firmware_flasher = create_editor<FirmwareFlasher>(this);
     showcase_page = create_editor<ShowcasePage>(appctx.get_resource(QStringLiteral("lumo.png")),
                                                 links::home_url(), links::showcase_url());
@@ -126,10 +130,12 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
         {"Keymap", keymap_editor},
         {"Layout", layout_editor},
         {"Macros", macro_recorder},
+        {"Lighting", rgb_configurator},
         {"Tap Dance", tap_dance},
         {"Combos", combos},
         {"Key Overrides", key_override},
         {"Alt Repeat Key", alt_repeat_key},
+        {"QMK Settings", qmk_settings},
         {"Matrix tester", matrix_test},
         {"Firmware updater", firmware_flasher},
         {"Buy Keyboard", showcase_page},

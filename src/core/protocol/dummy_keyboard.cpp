@@ -48,7 +48,11 @@ void DummyKeyboard::reload_macros_late()
 
 void DummyKeyboard::reload_persistent_rgb()
 {
-    lighting_from_definition();
+    set_lighting_systems(declared_lighting());
+    // A new load starts from the fixed values again.
+    underglow_brightness = underglow_effect = underglow_effect_speed = -1;
+    backlight_brightness = backlight_effect = -1;
+    rgb_mode = rgb_speed = -1;
     if (lighting_noltrgb) {
         rgb_version = 1;
         rgb_maximum_brightness = 128;
@@ -56,24 +60,29 @@ void DummyKeyboard::reload_persistent_rgb()
     }
 }
 
+// The fixed values on the first read; afterwards the edits made since, which
+// live only here.
 void DummyKeyboard::reload_rgb()
 {
-    if (lighting_qmk_rgblight) {
+    if (lighting_qmk_rgblight && underglow_brightness == -1) {
         underglow_brightness = 128;
         underglow_effect = 1;
         underglow_effect_speed = 5;
         underglow_color = {32, 64};
     }
-    if (lighting_qmk_backlight) {
+    if (lighting_qmk_backlight && backlight_brightness == -1) {
         backlight_brightness = 42;
         backlight_effect = 0;
     }
-    if (lighting_noltrgb) {
+    if (lighting_noltrgb && rgb_mode == -1) {
         rgb_mode = 2;
         rgb_speed = 90;
         rgb_hsv = {16, 32, 64};
     }
 }
+
+// No device behind it: a lighting change lives in the image only.
+void DummyKeyboard::send_lighting(const Bytes &, int) {}
 
 void DummyKeyboard::set_key(int layer, int row, int col, const std::string &code)
 {

@@ -45,6 +45,9 @@ class DummyKeyboard : public Keyboard
     void unlock_start() override;
     Bytes unlock_poll() override;
     void lock() override;
+
+  protected:
+    void send_lighting(const Bytes &msg, int retries) override;
 };
 
 } // namespace nolt

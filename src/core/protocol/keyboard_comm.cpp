@@ -169,6 +169,7 @@ void Keyboard::reload(const Json *sideload_json)
     reload_persistent_rgb();
     reload_rgb();
     reload_dynamic();
+    reload_settings();
     recreate_keyboard_keycodes(keycode_info());
     reload_keymap();
     reload_macros_late();
@@ -178,22 +179,12 @@ void Keyboard::reload(const Json *sideload_json)
     reload_alt_repeat_key();
 }
 
-void Keyboard::lighting_from_definition()
+std::string Keyboard::declared_lighting() const
 {
-    std::string lighting;
     if (auto it = definition.find("lighting"); it != definition.end() && it->is_string())
-        lighting = it->get<std::string>();
-    lighting_qmk_rgblight = lighting == "qmk_rgblight" || lighting == "qmk_backlight_rgblight";
-    lighting_qmk_backlight = lighting == "qmk_backlight" || lighting == "qmk_backlight_rgblight";
-    lighting_noltrgb = lighting == "noltrgb";
+        return it->get<std::string>();
+    return {};
 }
-
-void Keyboard::reload_persistent_rgb()
-{
-    lighting_from_definition();
-}
-
-void Keyboard::reload_rgb() {}
 
 void Keyboard::unlock_for_macro_write()
 {

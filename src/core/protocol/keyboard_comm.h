@@ -8,7 +8,8 @@
 #include "core/protocol/base_protocol.h"
 #include "core/protocol/dynamic.h"
 #include "core/protocol/layout_file.h"
-#include "core/protocol/macro.h"
+#include "core/protocol/lighting.h" #include "core/protocol/macro.h"
+#include "core/protocol/settings.h"
 #include "core/types.h"
 
 #include <cstdint>
@@ -53,7 +54,10 @@ class Keyboard;
 // unlock dialog here.
 using UnlockHook = std::function<void(Keyboard &)>;
 
-class Keyboard : public ProtocolMacro, public ProtocolDynamic
+class Keyboard : public ProtocolMacro,
+                 public ProtocolLighting,
+                 public ProtocolSettings,
+                 public ProtocolDynamic
 {
   public:
     using Position = std::tuple<int, int, int>; // (layer, row, column) or (layer, encoder, direction)
@@ -62,16 +66,13 @@ class Keyboard : public ProtocolMacro, public ProtocolDynamic
 
     // Loads everything; sideload_json is a definition to use instead of the keyboard's own.
     // Order: definition, layers, macro count and size, lighting, dynamic-entry
-    // counts and features, keycodes, keymap, macro buffer, dynamic-entry tables.
+    // counts and features, settings, keycodes, keymap, macro buffer, dynamic-entry tables.
     virtual void reload(const Json *sideload_json = nullptr);
     virtual void reload_layers();
     virtual void reload_via_protocol();
     void check_protocol_version();
     virtual void reload_layout(const Json *sideload_json = nullptr);
     virtual void reload_keymap();
-    // Lighting: which systems the definition declares, then their values.
-    virtual void reload_persistent_rgb();
-    virtual void reload_rgb();
 
     virtual void set_key(int layer, int row, int col, const std::string &code);
     virtual void set_encoder(int layer, int index, int direction, const std::string &code);
@@ -128,22 +129,9 @@ class Keyboard : public ProtocolMacro, public ProtocolDynamic
     std::optional<Json> custom_keycodes;
     std::optional<std::string> midi;
 
-    // Lighting systems the definition declares, and their state (-1: not read).
-    bool lighting_qmk_rgblight = false;
-    bool lighting_qmk_backlight = false;
-    bool lighting_noltrgb = false;
-    int underglow_brightness = -1, underglow_effect = -1, underglow_effect_speed = -1;
-    std::pair<int, int> underglow_color{0, 0}; // hue, saturation
-    int backlight_brightness = -1, backlight_effect = -1;
-    int rgb_version = -1;
-    int rgb_maximum_brightness = -1;
-    std::set<int> rgb_supported_effects;
-    int rgb_mode = -1, rgb_speed = -1;
-    std::tuple<int, int, int> rgb_hsv{0, 0, 0};
-
   protected:
-    // The lighting flags from the definition's "lighting" member.
-    void lighting_from_definition();
+    // The definition's "lighting" member.
+    std::string declared_lighting() const override;
     void unlock_for_macro_write() override;
     void unlock_for_entry_write() override;
     // The compressed definition as the keyboard serves it, size-checked.

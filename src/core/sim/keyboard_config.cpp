@@ -306,6 +306,21 @@ Json read_definition(ScenarioObject &d, const std::string &base_dir, KeyboardCon
 
 } // namespace
 
+// Faults of the settings query and get, and of the NoltRGB effects read.
+static void read_settings_lighting_faults(ScenarioObject &f, KeyboardConfig &c)
+{
+    c.settings_query_fault = f.text("settings_query", "");
+    if (!c.settings_query_fault.empty() && c.settings_query_fault != "shuffled" &&
+        c.settings_query_fault != "repeated" && c.settings_query_fault != "endless")
+        bad(f.path_of("settings_query"),
+            "is \"" + c.settings_query_fault + "\", not \"shuffled\", \"repeated\" or \"endless\"");
+    if (const Json *list = f.array("settings_get_failures"))
+        for (size_t i = 0; i < list->size(); ++i)
+            c.settings_get_failures.push_back(static_cast<uint16_t>(
+                whole_number((*list)[i], index_path(f.path_of("settings_get_failures"), i), 0, 0xFFFF)));
+    c.noltrgb_supported_endless = f.flag("noltrgb_supported_endless", false);
+}
+
 KeyboardConfig parse_keyboard_config(const Json &device, const std::string &base_dir)
 {
     ScenarioObject d(device, "device");
@@ -482,6 +497,7 @@ KeyboardConfig parse_keyboard_config(ScenarioObject &d, const std::string &base_
                 c.entry_status_faults.push_back(fault);
             }
         }
+        read_settings_lighting_faults(*f, c);
     }
 
     if (const Json *sf = d.get("state_file")) {

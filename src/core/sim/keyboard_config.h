@@ -119,6 +119,12 @@ struct KeyboardConfig {
     bool corrupt_definition = false;
     int definition_size_delta = 0; // added to the size the keyboard reports
     std::vector<EntryStatusFault> entry_status_faults;
+    // How the settings query misbehaves: "" (it does not), "shuffled" (each
+    // page in reverse order), "repeated" (each qsid twice), "endless" (the
+    // first qsids again and again, never 0xFFFF).
+    std::string settings_query_fault;
+    std::vector<uint16_t> settings_get_failures; // qsids whose get answers status 1
+    bool noltrgb_supported_endless = false;      // the effects read never ends its list
 
     std::string state_file; // "" keeps the persistent memory in this process only
 

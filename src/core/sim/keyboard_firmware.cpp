@@ -390,6 +390,8 @@ Bytes KeyboardFirmware::handle_lighting_get(const Bytes &req)
         case NOLTRGB_GET_SUPPORTED: {
             // Up to fifteen supported ids above the one asked for, then 0xFFFF.
             const uint16_t after = le16(req, 2);
+            if (config_.noltrgb_supported_endless)
+                return endless_page(r, 2, config_.noltrgb_supported_effects);
             std::fill(r.begin() + 2, r.end(), 0xFF);
             size_t at = 2;
             for (uint16_t id16 : config_.noltrgb_supported_effects) {
@@ -548,22 +550,12 @@ Bytes KeyboardFirmware::handle_nolt(const Bytes &req)
     switch (req[1]) {
     case CMD_NOLT_QMK_SETTINGS_QUERY: {
         // Up to sixteen supported ids above the one asked for, in order, then 0xFFFF.
-        const uint16_t after = le16(req, 2);
-        std::fill(r.begin(), r.end(), 0xFF);
-        size_t at = 0;
-        for (const auto &kv : mem_.settings) {
-            if (kv.first <= after)
-                continue;
-            if (at + 2 > r.size())
-                break;
-            store_le(r, at, kv.first, 2);
-            at += 2;
-        }
-        return r;
+        return settings_query_page(r, le16(req, 2));
     }
     case CMD_NOLT_QMK_SETTINGS_GET: {
         const SettingDef *sd = find_setting(le16(req, 2));
-        if (!sd) {
+        const auto &failing = config_.settings_get_failures;
+        if (!sd || std::find(failing.begin(), failing.end(), sd->qsid) != failing.end()) {
             r[0] = 1;
             return r;
         }
@@ -598,6 +590,39 @@ Bytes KeyboardFirmware::handle_nolt(const Bytes &req)
     default:
         return unhandled(req);
     }
+}
+
+Bytes KeyboardFirmware::endless_page(Bytes &r, size_t from, const std::vector<uint16_t> &ids)
+{
+    // The first ids again and again to the end of the reply, never 0xFFFF.
+    for (size_t at = from, i = 0; at + 2 <= r.size() && !ids.empty(); at += 2, ++i)
+        store_le(r, at, ids[i % ids.size()], 2);
+    return r;
+}
+
+Bytes KeyboardFirmware::settings_query_page(Bytes &r, uint16_t after)
+{
+    const std::string &fault = config_.settings_query_fault;
+    if (fault == "endless") {
+        std::vector<uint16_t> all;
+        for (const auto &kv : mem_.settings)
+            all.push_back(kv.first);
+        return endless_page(r, 0, all);
+    }
+    std::vector<uint16_t> page;
+    for (const auto &kv : mem_.settings)
+        if (kv.first > after)
+            for (int n = fault == "repeated" ? 2 : 1; n > 0; --n)
+                page.push_back(kv.first);
+    // Up to sixteen ids above the one asked for, then 0xFFFF.
+    if (page.size() > 16)
+        page.resize(16);
+    if (fault == "shuffled")
+        std::reverse(page.begin(), page.end());
+    std::fill(r.begin(), r.end(), 0xFF);
+    for (size_t i = 0; i < page.size(); ++i)
+        store_le(r, 2 * i, page[i], 2);
+    return r;
 }
 
 bool KeyboardFirmware::refuses_entry(size_t table, const Bytes &rec) const

@@ -46,6 +46,10 @@ class KeyboardFirmware : public Firmware
     void set_keymap_bytes(size_t offset, size_t len, const Bytes &req);
     void fill_matrix(Bytes &reply);
     bool refuses_entry(size_t table, const Bytes &record) const;
+    // The settings query reply for qsids above `after`, with the scenario's fault.
+    Bytes settings_query_page(Bytes &reply, uint16_t after);
+    // A list that never ends: `ids` repeated from byte `from` to the end of the reply.
+    static Bytes endless_page(Bytes &reply, size_t from, const std::vector<uint16_t> &ids);
     bool declares(const char *system) const;
     void persist();
 

@@ -23,6 +23,9 @@ const std::map<std::string, std::string> &home_of()
         {"corrupt_definition", "in a keyboard's \"faults\""},
         {"definition_size_delta", "in a keyboard's \"faults\""},
         {"entry_status", "in a keyboard's \"faults\""},
+        {"settings_query", "in a keyboard's \"faults\""},
+        {"settings_get_failures", "in a keyboard's \"faults\""},
+        {"noltrgb_supported_endless", "in a keyboard's \"faults\""},
         {"timeline", "at the top of the scenario"},
         {"devices", "at the top of the scenario"},
     };

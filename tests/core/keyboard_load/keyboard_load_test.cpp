@@ -82,7 +82,15 @@ TEST_F(SimLoad, KeymapOfFourLayersFiveByFifteenTakes22Exchanges)
     // The dynamic-entry counts, then eight entries of each of the four tables.
     const size_t entries = requests({CMD_VIA_NOLT_PREFIX, CMD_NOLT_DYNAMIC_ENTRY_OP});
     EXPECT_EQ(entries, 1u + 4 * 8);
-    EXPECT_EQ(sim->exchanges().size(), 3 + blocks + 1 + 22 + encoders + 1 + 3 + entries);
+    // NoltRGB: its info, three pages of the 44 supported effects, the mode;
+    // settings: two pages of the 22 qsids, then one read each.
+    const size_t lighting = 1 + 3 + 1, settings = 2 + 22;
+    EXPECT_EQ(requests({CMD_VIA_LIGHTING_GET_VALUE}), lighting);
+    EXPECT_EQ(requests({CMD_VIA_NOLT_PREFIX, CMD_NOLT_QMK_SETTINGS_QUERY}) +
+                  requests({CMD_VIA_NOLT_PREFIX, CMD_NOLT_QMK_SETTINGS_GET}),
+              settings);
+    EXPECT_EQ(sim->exchanges().size(),
+              3 + blocks + 1 + 22 + encoders + 1 + 3 + lighting + settings + entries);
     EXPECT_EQ(kb.exchange_count, sim->exchanges().size());
     EXPECT_TRUE(sleeps.empty());
 }

@@ -293,6 +293,10 @@ const char *const FIXED_KEYS[] = {
     "Maximum number of scroll steps per scroll action",
     "Time until maximum scroll speed is reached",
     "Enable on layers",
+    // Firmware settings and lighting editors
+    "This setting could not be read from the keyboard",
+    "Nothing was sent: the virtual keyboard has no device to save the lighting to. The changes last until "
+    "another device is selected.",
     // Key-override editor
     "Trigger",
     "Trigger mods",
@@ -484,7 +488,6 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
     expected.insert(unsupported_protocol_key(links::download_url()));
     expected.insert(no_device_key(links::shop_url()));
     ASSERT_EQ(expected.size(), 287) << "the list of keys has a duplicate";
-
     const auto dict = i18n_dict();
     QSet<QString> actual;
     for (auto it = dict.begin(); it != dict.end(); ++it)

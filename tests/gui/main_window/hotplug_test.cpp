@@ -183,12 +183,14 @@ class WindowOnSim : public ::testing::Test
 
     // The seller's tab applies to every device, so it is listed even when no editor is.
     const QStringList SHOWCASE_ONLY{"Buy Keyboard"};
-    // The simulated keyboards keep eight entries in each dynamic-entry table.
-    const QStringList KEYMAP_AND_LAYOUT{"Keymap",         "Layout",        "Macros",
-                                        "Tap Dance",      "Combos",        "Key Overrides",
-                                        "Alt Repeat Key", "Matrix tester", "Buy Keyboard"};
-    const QStringList KEYMAP_ONLY{"Keymap",        "Macros",         "Tap Dance",     "Combos",
-                                  "Key Overrides", "Alt Repeat Key", "Matrix tester", "Buy Keyboard"};
+    // The keyboards here declare lighting, have firmware settings and keep
+    // eight entries in each dynamic-entry table.
+    const QStringList KEYMAP_AND_LAYOUT{"Keymap",       "Layout",        "Macros",        "Lighting",
+                                        "Tap Dance",    "Combos",        "Key Overrides", "Alt Repeat Key",
+                                        "QMK Settings", "Matrix tester", "Buy Keyboard"};
+    const QStringList KEYMAP_ONLY{"Keymap",        "Macros",        "Lighting",       "Tap Dance",
+                                  "Combos",        "Key Overrides", "Alt Repeat Key", "QMK Settings",
+                                  "Matrix tester", "Buy Keyboard"};
 
     std::shared_ptr<sim::SimBackend> sim;
     std::shared_ptr<HookedBackend> hooked;

@@ -27,7 +27,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -206,7 +208,12 @@ TEST_F(VirtualKeyboard, MissingResourceIsLoggedAndNothingElseHappens)
     set_language("en");
     std::vector<std::string> logged;
     log::set_sink([&](log::Level, const std::string &m) { logged.push_back(m); });
-    open_window(QDir::temp().filePath("no-such-nolt-base"));
+    // A program folder with the settings schema (which the start needs) and nothing else.
+    QTemporaryDir base;
+    QDir(base.path()).mkpath("resources/base");
+    ASSERT_TRUE(
+        QFile::copy(NOLT_RESOURCES "/qmk_settings.json", base.filePath("resources/base/qmk_settings.json")));
+    open_window(base.path());
     window->btn_experience_virtual->click();
     settle();
     log::set_sink({});

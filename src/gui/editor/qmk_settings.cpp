@@ -1,0 +1,284 @@
+#include "gui/editor/qmk_settings.h"
+
+#include "core/format.h"
+#include "core/protocol/constants.h"
+#include "gui/i18n.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <climits>
+
+namespace nolt
+{
+namespace
+{
+
+constexpr const char *CONTEXT = "QmkSettings";
+
+QmkSettings::Asker g_asker;
+
+bool ask(const QString &question)
+{
+    if (g_asker)
+        return g_asker(question);
+    return QMessageBox::question(nullptr, QString(), question, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+// Shown on an option whose value the keyboard did not give.
+const char *UNREADABLE = "This setting could not be read from the keyboard";
+
+} // namespace
+
+GenericOption::GenericOption(SettingField f, QGridLayout *grid)
+    : field(std::move(f)), qsid(field.qsid), container(grid), row(grid->rowCount())
+{
+    lbl = new QLabel(nolt::tr(CONTEXT, QString::fromStdString(field.title)));
+    container->addWidget(lbl, row, 0);
+}
+
+GenericOption::~GenericOption()
+{
+    delete lbl;
+    delete input;
+}
+
+void GenericOption::place(QWidget *w)
+{
+    input = w;
+    container->addWidget(w, row, 1);
+}
+
+void GenericOption::set_readable(bool readable)
+{
+    readable_ = readable;
+    const QString tip = readable ? QString() : nolt::tr(CONTEXT, UNREADABLE);
+    for (QWidget *w : {static_cast<QWidget *>(lbl), input.data()}) {
+        if (!w)
+            continue;
+        w->setEnabled(readable);
+        w->setToolTip(tip);
+    }
+}
+
+BooleanOption::BooleanOption(SettingField f, QGridLayout *grid) : GenericOption(std::move(f), grid)
+{
+    checkbox = new QCheckBox();
+    place(checkbox);
+    connect(checkbox, &QCheckBox::stateChanged, this, &GenericOption::changed);
+}
+
+void BooleanOption::reload(const std::map<uint16_t, uint32_t> &settings)
+{
+    auto it = settings.find(qsid);
+    set_readable(it != settings.end());
+    const QSignalBlocker block(checkbox);
+    checkbox->setChecked(it != settings.end() && ((it->second >> field.bit) & 1u));
+}
+
+uint32_t BooleanOption::value() const
+{
+    return checkbox->isChecked() ? 1u << field.bit : 0u;
+}
+
+IntegerOption::IntegerOption(SettingField f, QGridLayout *grid) : GenericOption(std::move(f), grid)
+{
+    spinbox = new QSpinBox();
+    // The schema keeps ranges within what the input can hold.
+    spinbox->setMinimum(static_cast<int>(std::min<int64_t>(field.min, INT_MAX)));
+    spinbox->setMaximum(static_cast<int>(std::min<int64_t>(field.max, INT_MAX)));
+    place(spinbox);
+    connect(spinbox, QOverload<int>::of(&QSpinBox::valueChanged), this, &GenericOption::changed);
+}
+
+void IntegerOption::reload(const std::map<uint16_t, uint32_t> &settings)
+{
+    auto it = settings.find(qsid);
+    set_readable(it != settings.end());
+    const QSignalBlocker block(spinbox);
+    spinbox->setValue(it != settings.end() ? static_cast<int>(std::min<uint32_t>(it->second, INT_MAX)) : 0);
+}
+
+uint32_t IntegerOption::value() const
+{
+    return static_cast<uint32_t>(spinbox->value());
+}
+
+void QmkSettings::set_asker(Asker asker)
+{
+    g_asker = std::move(asker);
+}
+
+void QmkSettings::initialize(const ApplicationContext &appctx)
+{
+    const QString path = appctx.get_resource(QString::fromLatin1(QMK_SETTINGS_FILE));
+    set_settings_schema(
+        std::make_shared<const SettingsSchema>(SettingsSchema::load_file(path.toStdString())));
+}
+
+bool QmkSettings::is_qsid_supported(uint32_t qsid)
+{
+    return settings_schema()->is_qsid_supported(qsid);
+}
+
+QmkSettings::QmkSettings()
+{
+    tabs_widget = new QTabWidget();
+    addWidget(tabs_widget);
+
+    btn_save = new QPushButton(nolt::tr(CONTEXT, "Save"));
+    btn_undo = new QPushButton(nolt::tr(CONTEXT, "Undo"));
+    btn_reset = new QPushButton(nolt::tr(CONTEXT, "Reset"));
+    connect(btn_save, &QPushButton::clicked, this, &QmkSettings::save_settings);
+    connect(btn_undo, &QPushButton::clicked, this, &QmkSettings::reload_settings);
+    connect(btn_reset, &QPushButton::clicked, this, &QmkSettings::reset_settings);
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    buttons->addWidget(btn_save);
+    buttons->addWidget(btn_undo);
+    buttons->addWidget(btn_reset);
+    addLayout(buttons);
+}
+
+QmkSettings::~QmkSettings()
+{
+    // The options first: their widgets live on the pages.
+    options.clear();
+}
+
+Keyboard *QmkSettings::keyboard() const
+{
+    auto *kb = dynamic_cast<NoltKeyboard *>(device.get());
+    return kb ? kb->keyboard.get() : nullptr;
+}
+
+bool QmkSettings::valid()
+{
+    const Keyboard *kb = keyboard();
+    return kb && kb->nolt_protocol >= NOLT_PROTOCOL_QMK_SETTINGS && !kb->supported_settings.empty();
+}
+
+void QmkSettings::rebuild(std::shared_ptr<NoltDevice> d)
+{
+    BasicEditor::rebuild(std::move(d));
+    if (valid())
+        reload_settings();
+}
+
+void QmkSettings::rebuild_pages()
+{
+    options.clear();
+    for (Page &p : pages)
+        delete p.widget;
+    pages.clear();
+    tabs_widget->clear();
+
+    const Keyboard *kb = keyboard();
+    const auto schema = settings_schema();
+    for (const SettingsTab &tab : schema->tabs) {
+        bool any = false;
+        for (const SettingField &f : tab.fields)
+            any = any || kb->supported_settings.count(f.qsid);
+        if (!any)
+            continue;
+
+        Page page;
+        page.widget = new QWidget();
+        page.title = nolt::tr(CONTEXT, QString::fromStdString(tab.name));
+        auto *grid = new QGridLayout();
+        auto *centred = new QHBoxLayout();
+        centred->addStretch();
+        centred->addLayout(grid);
+        centred->addStretch();
+        auto *box = new QVBoxLayout(page.widget);
+        box->addLayout(centred);
+        box->addStretch();
+        for (const SettingField &f : tab.fields) {
+            if (!kb->supported_settings.count(f.qsid))
+                continue;
+            std::unique_ptr<GenericOption> option;
+            if (f.type == "boolean")
+                option = std::make_unique<BooleanOption>(f, grid);
+            else if (f.type == "integer")
+                option = std::make_unique<IntegerOption>(f, grid);
+            else
+                throw std::runtime_error(format("unsupported field type: {}", f.type));
+            connect(option.get(), &GenericOption::changed, this, &QmkSettings::on_change);
+            page.options.push_back(option.get());
+            options.push_back(std::move(option));
+        }
+        tabs_widget->addTab(page.widget, page.title);
+        pages.push_back(std::move(page));
+    }
+}
+
+std::map<uint16_t, uint32_t> QmkSettings::prepare_settings() const
+{
+    std::map<uint16_t, uint32_t> out;
+    for (const auto &option : options)
+        if (option->readable())
+            out[option->qsid] |= option->value();
+    return out;
+}
+
+void QmkSettings::on_change()
+{
+    const Keyboard *kb = keyboard();
+    const auto values = prepare_settings();
+    bool any = false;
+    for (size_t i = 0; kb && i < pages.size(); ++i) {
+        bool modified = false;
+        for (const GenericOption *option : pages[i].options) {
+            auto v = values.find(option->qsid);
+            if (v == values.end())
+                continue; // not read, not saved
+            auto stored = kb->settings.find(option->qsid);
+            modified = modified || stored == kb->settings.end() || stored->second != v->second;
+        }
+        any = any || modified;
+        tabs_widget->setTabText(static_cast<int>(i),
+                                modified ? pages[i].title + QStringLiteral("*") : pages[i].title);
+    }
+    btn_save->setEnabled(any);
+    btn_undo->setEnabled(any);
+}
+
+void QmkSettings::save_settings()
+{
+    Keyboard *kb = keyboard();
+    if (!kb)
+        return;
+    for (const auto &[qsid, value] : prepare_settings())
+        kb->qmk_settings_set(qsid, value);
+    on_change();
+}
+
+void QmkSettings::reload_settings()
+{
+    Keyboard *kb = keyboard();
+    if (!kb)
+        return;
+    kb->reload_settings();
+    rebuild_pages();
+    for (const auto &option : options)
+        option->reload(kb->settings);
+    on_change();
+}
+
+void QmkSettings::reset_settings()
+{
+    Keyboard *kb = keyboard();
+    if (!kb || !ask(nolt::tr(CONTEXT, "Reset all settings to default values?")))
+        return;
+    kb->qmk_settings_reset();
+    reload_settings();
+}
+
+} // namespace nolt
