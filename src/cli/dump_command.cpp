@@ -86,7 +86,8 @@ Json keyboard_json(const Keyboard &kb)
     o["macro_memory"] = kb.macro_memory;
     o["macros"] = kb.save_macro();
     o.update(dynamic_entries_json(kb));
-    add_settings_and_lighting(o, kb);    o["exchanges"] = kb.exchange_count;
+    add_settings_and_lighting(o, kb);
+    o["exchanges"] = kb.exchange_count;
     return o;
 }
 

@@ -8,7 +8,8 @@
 #include "core/protocol/base_protocol.h"
 #include "core/protocol/dynamic.h"
 #include "core/protocol/layout_file.h"
-#include "core/protocol/lighting.h" #include "core/protocol/macro.h"
+#include "core/protocol/lighting.h"
+#include "core/protocol/macro.h"
 #include "core/protocol/settings.h"
 #include "core/types.h"
 

@@ -194,16 +194,13 @@ TEST_F(KeyboardFlash, SearchesGiveUpAfterThirtySecondsAndSayWhatToDo)
     }
 }
 
-TEST_F(KeyboardFlash, TheDefaultKeeperRefusesClearlyBeforeAnythingChanges)
+TEST_F(KeyboardFlash, TheDefaultKeeperCarriesTheSavedLayoutFileAcrossTheFlash)
 {
     start();
     keeper = default_layout_keeper();
-    EXPECT_FALSE(run(make_package()));
-    EXPECT_EQ(log.back(),
-              "Error: saving the layout is not available in this build; flash without restoring the "
-              "layout");
-    EXPECT_EQ(sim->count_requests(0, {0x0B}), 0u);
-    EXPECT_EQ(unlocks, 0);
+    EXPECT_TRUE(run(make_package()));
+    EXPECT_EQ(log.back(), "Done!");
+    EXPECT_FALSE(state.layout_restore.has_value());
 }
 
 } // namespace

@@ -226,18 +226,25 @@ TEST_F(FlasherFixture, ALayoutThatCannotBeRestoredIsKeptAndOfferedForSaving)
     }
 }
 
-TEST_F(FlasherFixture, TheDefaultKeeperStopsTheRunBeforeTheKeyboardIsTouched)
+TEST_F(FlasherFixture, TheDefaultKeeperCarriesTheSavedLayoutFileAcrossTheFlash)
 {
-    start_flasher({flash_keyboard({{"locked", false}}), flash_bootloader()});
+    start_flasher({flash_keyboard(), flash_bootloader()});
     flasher().keeper = default_layout_keeper();
-    sim->clear_exchanges();
-    flash(make_package());
-    EXPECT_EQ(log_lines().last(),
-              QStringLiteral("Error: saving the layout is not available in this build; flash "
-                             "without restoring the layout"));
-    EXPECT_EQ(sim->count_requests(0, {0x0B}), 0u);
+    auto kb = std::static_pointer_cast<NoltKeyboard>(window->autorefresh->current_device)->keyboard;
+    kb->set_key(1, 2, 3, "KC_Z");
+    kb->restore_macros(Json::parse(R"([[["text", "kept"]]])"));
+    kb->lock();
+    const sim::PersistentState before = keyboard_memory(*sim, 0);
+
+    flash(make_package({payload_of(1000)}));
+
+    const sim::PersistentState after = keyboard_memory(*sim, 0);
+    EXPECT_EQ(after.keymap, before.keymap);
+    EXPECT_EQ(after.macro_buffer, before.macro_buffer);
+    EXPECT_TRUE(keyboard_locked(*sim, 0));
+    EXPECT_FALSE(flasher().kept_layout());
     EXPECT_EQ(window->ui_lock_count, 0);
-    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 } // namespace

@@ -185,12 +185,12 @@ class WindowOnSim : public ::testing::Test
     const QStringList SHOWCASE_ONLY{"Buy Keyboard"};
     // The keyboards here declare lighting, have firmware settings and keep
     // eight entries in each dynamic-entry table.
-    const QStringList KEYMAP_AND_LAYOUT{"Keymap",       "Layout",        "Macros",        "Lighting",
-                                        "Tap Dance",    "Combos",        "Key Overrides", "Alt Repeat Key",
-                                        "QMK Settings", "Matrix tester", "Buy Keyboard"};
-    const QStringList KEYMAP_ONLY{"Keymap",        "Macros",        "Lighting",       "Tap Dance",
-                                  "Combos",        "Key Overrides", "Alt Repeat Key", "QMK Settings",
-                                  "Matrix tester", "Buy Keyboard"};
+    const QStringList KEYMAP_AND_LAYOUT{"Keymap",         "Layout",        "Macros",           "Lighting",
+                                        "Tap Dance",      "Combos",        "Key Overrides",    "Alt Repeat Key",
+                                        "QMK Settings",   "Matrix tester", "Firmware updater", "Buy Keyboard"};
+    const QStringList KEYMAP_ONLY{"Keymap",        "Macros",           "Lighting",     "Tap Dance",
+                                  "Combos",        "Key Overrides",    "Alt Repeat Key", "QMK Settings",
+                                  "Matrix tester", "Firmware updater", "Buy Keyboard"};
 
     std::shared_ptr<sim::SimBackend> sim;
     std::shared_ptr<HookedBackend> hooked;

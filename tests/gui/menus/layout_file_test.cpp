@@ -69,8 +69,13 @@ class LayoutFileCommands : public WindowFixture
     size_t writes(size_t index)
     {
         size_t n = 0;
-        for (const auto &[name, count] : sim->command_counts(index))
-            n += name.find("SET") != std::string::npos ? count : 0;
+        for (const auto &[name, count] : sim->command_counts(index)) {
+            // "SETTINGS" names the settings commands; only their _SET writes.
+            const bool settings = name.find("SETTINGS") != std::string::npos;
+            const bool write = settings ? name.find("SETTINGS_SET") != std::string::npos
+                                        : name.find("SET") != std::string::npos;
+            n += write ? count : 0;
+        }
         return n;
     }
     QString file(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
