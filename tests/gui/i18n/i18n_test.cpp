@@ -305,6 +305,40 @@ const char *const FIXED_KEYS[] = {
     "Activate on one modifier",
     "Don't deactivate when another key is pressed down",
     "Don't register the trigger key again after the override is deactivated",
+    // Saved layout file
+    "Saved keymap belongs to a different keyboard, are you sure you want to continue?",
+    "Yes",
+    "No",
+    "Layout restored",
+    "The keyboard already held this layout: nothing was written.",
+    "Keys written: {}",
+    "Encoder directions written: {}",
+    "Layout options written",
+    "Macros written",
+    "Skipped {}: {}, {}",
+    "keys",
+    "encoders",
+    "layout options",
+    "macros",
+    "macro bytes",
+    "keymap",
+    "tap_dance",
+    "combo",
+    "key_override",
+    "alt_repeat_key",
+    "settings",
+    "positions this keyboard lacks",
+    "positions without a key on the saving keyboard",
+    "encoders this keyboard lacks",
+    "the file holds none",
+    "this keyboard has none",
+    "beyond the keyboard's macro count",
+    "they do not fit the keyboard's macro buffer",
+    "not supported yet",
+    "The restore stopped at the {}: {}\nWritten until then:\n{}",
+    "Nothing had been written.",
+    "The layout file was not restored:\n{}",
+    "The layout was not saved:\n{}",
 };
 
 QString unsupported_protocol_key(const QString &address)
@@ -465,7 +499,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
         expected.insert(QString::fromUtf8(k));
     expected.insert(unsupported_protocol_key(links::download_url()));
     expected.insert(no_device_key(links::shop_url()));
-    ASSERT_EQ(expected.size(), 271) << "the list of keys has a duplicate";
+    ASSERT_EQ(expected.size(), 304) << "the list of keys has a duplicate";
 
     const auto dict = i18n_dict();
     QSet<QString> actual;
@@ -475,7 +509,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
         ADD_FAILURE() << "missing: " << k.toStdString();
     for (const QString &k : actual - expected)
         ADD_FAILURE() << "not a program text: " << k.toStdString();
-    EXPECT_EQ(dict.size(), 271);
+    EXPECT_EQ(dict.size(), 304);
 }
 
 TEST_F(I18nTest, TranslationsKeepPlaceholdersLinesAndMarkup)
