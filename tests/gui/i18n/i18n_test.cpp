@@ -327,6 +327,41 @@ const char *const FIXED_KEYS[] = {
     "Authentication was cancelled; nothing can be recorded.",
     "Authentication was refused or is not available; nothing can be recorded.",
     "The key recorder stopped unexpectedly.",
+
+    // Saved layout file
+    "Saved keymap belongs to a different keyboard, are you sure you want to continue?",
+    "Yes",
+    "No",
+    "Layout restored",
+    "The keyboard already held this layout: nothing was written.",
+    "Keys written: {}",
+    "Encoder directions written: {}",
+    "Layout options written",
+    "Macros written",
+    "Skipped {}: {}, {}",
+    "keys",
+    "encoders",
+    "layout options",
+    "macros",
+    "macro bytes",
+    "keymap",
+    "tap_dance",
+    "combo",
+    "key_override",
+    "alt_repeat_key",
+    "settings",
+    "positions this keyboard lacks",
+    "positions without a key on the saving keyboard",
+    "encoders this keyboard lacks",
+    "the file holds none",
+    "this keyboard has none",
+    "beyond the keyboard's macro count",
+    "they do not fit the keyboard's macro buffer",
+    "not supported yet",
+    "The restore stopped at the {}: {}\nWritten until then:\n{}",
+    "Nothing had been written.",
+    "The layout file was not restored:\n{}",
+    "The layout was not saved:\n{}",
 };
 
 QString unsupported_protocol_key(const QString &address)
@@ -488,6 +523,8 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
     expected.insert(unsupported_protocol_key(links::download_url()));
     expected.insert(no_device_key(links::shop_url()));
     ASSERT_EQ(expected.size(), 289) << "the list of keys has a duplicate";
+
+
     const auto dict = i18n_dict();
     QSet<QString> actual;
     for (auto it = dict.begin(); it != dict.end(); ++it)
@@ -497,6 +534,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
     for (const QString &k : actual - expected)
         ADD_FAILURE() << "not a program text: " << k.toStdString();
     EXPECT_EQ(dict.size(), 289);
+
 }
 
 TEST_F(I18nTest, TranslationsKeepPlaceholdersLinesAndMarkup)
