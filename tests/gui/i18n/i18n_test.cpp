@@ -47,8 +47,10 @@ const char *const FIXED_KEYS[] = {
     "Revert",
     "Save",
     "Save current layout...",
+    "Save layout backup...",
     "Security",
     "Select file...",
+    "The layout saved before flashing is kept. Save it to a file, to load it later from the File menu?",
     "Sideload VIA JSON...",
     "Theme",
     "Underglow Brightness",
@@ -465,7 +467,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
         expected.insert(QString::fromUtf8(k));
     expected.insert(unsupported_protocol_key(links::download_url()));
     expected.insert(no_device_key(links::shop_url()));
-    ASSERT_EQ(expected.size(), 271) << "the list of keys has a duplicate";
+    ASSERT_EQ(expected.size(), 273) << "the list of keys has a duplicate";
 
     const auto dict = i18n_dict();
     QSet<QString> actual;
@@ -475,7 +477,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
         ADD_FAILURE() << "missing: " << k.toStdString();
     for (const QString &k : actual - expected)
         ADD_FAILURE() << "not a program text: " << k.toStdString();
-    EXPECT_EQ(dict.size(), 271);
+    EXPECT_EQ(dict.size(), 273);
 }
 
 TEST_F(I18nTest, TranslationsKeepPlaceholdersLinesAndMarkup)

@@ -183,8 +183,9 @@ class WindowOnSim : public ::testing::Test
 
     // The seller's tab applies to every device, so it is listed even when no editor is.
     const QStringList SHOWCASE_ONLY{"Buy Keyboard"};
-    const QStringList KEYMAP_AND_LAYOUT{"Keymap", "Layout", "Matrix tester", "Buy Keyboard"};
-    const QStringList KEYMAP_ONLY{"Keymap", "Matrix tester", "Buy Keyboard"};
+    const QStringList KEYMAP_AND_LAYOUT{"Keymap", "Layout", "Matrix tester", "Firmware updater",
+                                        "Buy Keyboard"};
+    const QStringList KEYMAP_ONLY{"Keymap", "Matrix tester", "Firmware updater", "Buy Keyboard"};
 
     std::shared_ptr<sim::SimBackend> sim;
     std::shared_ptr<HookedBackend> hooked;
@@ -276,7 +277,7 @@ TEST_F(WindowOnSim, KeyboardThenNothingThenBootloaderThenKeyboard)
     pass();
     EXPECT_EQ(current_path(), sim->desc(1).path);
     EXPECT_EQ(chooser(), QStringList{"Nolt Bootloader [5641:0043]"});
-    EXPECT_EQ(tab_labels(), SHOWCASE_ONLY); // no editor applies to a bootloader yet
+    EXPECT_EQ(tab_labels(), (QStringList{"Firmware updater", "Buy Keyboard"})); // the updater alone applies
     EXPECT_FALSE(window->keymap_editor->valid());
 
     sim->unplug(1);
