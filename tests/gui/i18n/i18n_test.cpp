@@ -47,8 +47,10 @@ const char *const FIXED_KEYS[] = {
     "Revert",
     "Save",
     "Save current layout...",
+    "Save layout backup...",
     "Security",
     "Select file...",
+    "The layout saved before flashing is kept. Save it to a file, to load it later from the File menu?",
     "Sideload VIA JSON...",
     "Theme",
     "Underglow Brightness",
@@ -522,9 +524,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
         expected.insert(QString::fromUtf8(k));
     expected.insert(unsupported_protocol_key(links::download_url()));
     expected.insert(no_device_key(links::shop_url()));
-    ASSERT_EQ(expected.size(), 289) << "the list of keys has a duplicate";
-
-
+    ASSERT_EQ(expected.size(), 324) << "the list of keys has a duplicate";
     const auto dict = i18n_dict();
     QSet<QString> actual;
     for (auto it = dict.begin(); it != dict.end(); ++it)
@@ -533,8 +533,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
         ADD_FAILURE() << "missing: " << k.toStdString();
     for (const QString &k : actual - expected)
         ADD_FAILURE() << "not a program text: " << k.toStdString();
-    EXPECT_EQ(dict.size(), 289);
-
+    EXPECT_EQ(dict.size(), 324);
 }
 
 TEST_F(I18nTest, TranslationsKeepPlaceholdersLinesAndMarkup)

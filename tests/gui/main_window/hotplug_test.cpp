@@ -185,10 +185,10 @@ class WindowOnSim : public ::testing::Test
     const QStringList SHOWCASE_ONLY{"Buy Keyboard"};
     // The keyboards here declare lighting, have firmware settings and keep
     // eight entries in each dynamic-entry table.
-    const QStringList KEYMAP_AND_LAYOUT{"Keymap",         "Layout",        "Macros",           "Lighting",
-                                        "Tap Dance",      "Combos",        "Key Overrides",    "Alt Repeat Key",
-                                        "QMK Settings",   "Matrix tester", "Firmware updater", "Buy Keyboard"};
-    const QStringList KEYMAP_ONLY{"Keymap",        "Macros",           "Lighting",     "Tap Dance",
+    const QStringList KEYMAP_AND_LAYOUT{"Keymap",       "Layout",        "Macros",           "Lighting",
+                                        "Tap Dance",    "Combos",        "Key Overrides",    "Alt Repeat Key",
+                                        "QMK Settings", "Matrix tester", "Firmware updater", "Buy Keyboard"};
+    const QStringList KEYMAP_ONLY{"Keymap",        "Macros",           "Lighting",       "Tap Dance",
                                   "Combos",        "Key Overrides",    "Alt Repeat Key", "QMK Settings",
                                   "Matrix tester", "Firmware updater", "Buy Keyboard"};
 
@@ -282,7 +282,7 @@ TEST_F(WindowOnSim, KeyboardThenNothingThenBootloaderThenKeyboard)
     pass();
     EXPECT_EQ(current_path(), sim->desc(1).path);
     EXPECT_EQ(chooser(), QStringList{"Nolt Bootloader [5641:0043]"});
-    EXPECT_EQ(tab_labels(), SHOWCASE_ONLY); // no editor applies to a bootloader yet
+    EXPECT_EQ(tab_labels(), (QStringList{"Firmware updater", "Buy Keyboard"})); // the updater alone applies
     EXPECT_FALSE(window->keymap_editor->valid());
 
     sim->unplug(1);

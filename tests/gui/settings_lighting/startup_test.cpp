@@ -72,7 +72,8 @@ TEST_F(Startup, BothTabsTakeTheirPlaces)
     QStringList labels;
     for (int i = 0; i < w.tabs->count(); ++i)
         labels << w.tabs->tabText(i);
-    EXPECT_EQ(labels, (QStringList{"Keymap", "Lighting", "QMK Settings", "Matrix tester", "Buy Keyboard"}));
+    EXPECT_EQ(labels, (QStringList{"Keymap", "Macros", "Lighting", "Tap Dance", "Combos", "Key Overrides",
+                                   "Alt Repeat Key", "QMK Settings", "Matrix tester", "Buy Keyboard"}));
 }
 
 } // namespace
