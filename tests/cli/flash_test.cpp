@@ -163,9 +163,9 @@ TEST_F(CliFlash, AnIntegrityFailureIsOneLine)
     Json boot = flash_bootloader();
     boot["present"] = true;
     start({flash_keyboard({{"present", false}}), boot});
-    PackageSpec spec;
-    spec.bad_digest = true;
-    const Bytes pkg = make_package(spec);
+    PackageRecipe recipe;
+    recipe.bad_digest = true;
+    const Bytes pkg = make_package(recipe);
     std::ofstream(options.file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char *>(pkg.data()), static_cast<std::streamsize>(pkg.size()));
     try {
@@ -174,7 +174,7 @@ TEST_F(CliFlash, AnIntegrityFailureIsOneLine)
     } catch (const cli::Failure &f) {
         EXPECT_EQ(f.message.find('\n'), std::string::npos);
         EXPECT_EQ(f.message.rfind("Error: Firmware failed integrity check expected=", 0), 0u) << f.message;
-        EXPECT_NE(f.message.find(" got=" + hex_text(sha256_of(spec.payload))), std::string::npos)
+        EXPECT_NE(f.message.find(" got=" + hex_text(sha256_of(recipe.payload))), std::string::npos)
             << f.message;
     }
     EXPECT_EQ(sim->exchanges().size(), 0u);

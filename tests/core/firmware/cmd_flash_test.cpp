@@ -104,9 +104,9 @@ TEST_F(CmdFlash, BothSignaturesFlashAlike)
 {
     for (const char *signature : {"RORIVO00", "NOLTFW01"}) {
         start();
-        PackageSpec spec;
-        spec.signature = signature;
-        const FlashRun r = flash(make_package(spec));
+        PackageRecipe recipe;
+        recipe.signature = signature;
+        const FlashRun r = flash(make_package(recipe));
         EXPECT_EQ(r.complete, "Done!") << signature;
         EXPECT_EQ(pieces_sent(), 2u) << signature;
     }
@@ -117,24 +117,24 @@ TEST_F(CmdFlash, NoPieceIsWrittenBeforeAllFourChecksPassed)
     struct Case {
         const char *what;
         Json boot;
-        PackageSpec spec;
+        PackageRecipe recipe;
         std::string error;
         size_t requests; // what reached the bootloader
     };
-    PackageSpec bad_signature;
+    PackageRecipe bad_signature;
     bad_signature.signature = "NOLTFW02";
-    PackageSpec bad_digest;
+    PackageRecipe bad_digest;
     bad_digest.bad_digest = true;
-    PackageSpec other_uid;
+    PackageRecipe other_uid;
     other_uid.uid = uid_bytes(0x0102030405060708ULL);
-    const std::string digest = hex_text(sha256_of(PackageSpec().payload));
-    Bytes flipped = sha256_of(PackageSpec().payload);
+    const std::string digest = hex_text(sha256_of(PackageRecipe().payload));
+    Bytes flipped = sha256_of(PackageRecipe().payload);
     flipped[0] ^= 0xFF;
     const Case cases[] = {
         {"signature", Json::object(), bad_signature, "Error: Invalid signature", 0},
         {"digest", Json::object(), bad_digest,
          "Error: Firmware failed integrity check\n\texpected=" + hex_text(flipped) + "\n\tgot=" + digest, 0},
-        {"bootloader version 2", {{"version", 2}}, PackageSpec(), "Error: Unsupported bootloader version", 1},
+        {"bootloader version 2", {{"version", 2}}, PackageRecipe(), "Error: Unsupported bootloader version", 1},
         {"UID", Json::object(), other_uid,
          "Error: Firmware package was built for different device\n\texpected=0807060504030201\n\tgot="
          "8877665544332211",
@@ -142,7 +142,7 @@ TEST_F(CmdFlash, NoPieceIsWrittenBeforeAllFourChecksPassed)
     };
     for (const Case &c : cases) {
         start(c.boot);
-        const FlashRun r = flash(make_package(c.spec));
+        const FlashRun r = flash(make_package(c.recipe));
         EXPECT_EQ(r.error, c.error) << c.what;
         EXPECT_EQ(sim->exchanges().size(), c.requests) << c.what;
         EXPECT_EQ(kasu_commands(*sim, 1, 0x02), 0u) << c.what;
@@ -157,9 +157,9 @@ TEST_F(CmdFlash, UnsetBootloaderUidWarnsAndFlashesOnlyAMatchingPackage)
                                 "before releasing production firmware\n!!! WARNING !!!\n\n";
     for (bool matching : {true, false}) {
         start({{"uid", "0xFFFFFFFFFFFFFFFF"}});
-        PackageSpec spec;
-        spec.uid = matching ? Bytes(8, 0xFF) : uid_bytes(FLASH_UID);
-        const FlashRun r = flash(make_package(spec));
+        PackageRecipe recipe;
+        recipe.uid = matching ? Bytes(8, 0xFF) : uid_bytes(FLASH_UID);
+        const FlashRun r = flash(make_package(recipe));
         EXPECT_NE(std::find(r.log.begin(), r.log.end(), warning), r.log.end()) << matching;
         EXPECT_EQ(r.complete.empty(), !matching);
         EXPECT_EQ(pieces_sent(), matching ? 2u : 0u);
@@ -191,9 +191,9 @@ TEST_F(CmdFlash, ABuildTimeThatIsNoDateIsLoggedRawAndTheRunGoesOn)
         if (level == log::Level::Warning)
             warnings.push_back(m);
     });
-    PackageSpec spec;
-    spec.build_time = UINT64_MAX;
-    const FlashRun r = flash(make_package(spec));
+    PackageRecipe recipe;
+    recipe.build_time = UINT64_MAX;
+    const FlashRun r = flash(make_package(recipe));
     EXPECT_EQ(r.complete, "Done!");
     ASSERT_GE(r.log.size(), 2u);
     EXPECT_EQ(r.log[0], "* Firmware build date: 18446744073709551615 (UTC, raw)");

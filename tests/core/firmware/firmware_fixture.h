@@ -37,7 +37,7 @@ inline Bytes uid_bytes(uint64_t uid)
     return b;
 }
 
-struct PackageSpec {
+struct PackageRecipe {
     Bytes payload = Bytes(100, 0x5A);
     std::string signature = "NOLTFW01";
     Bytes uid = uid_bytes(FLASH_UID);
@@ -45,17 +45,17 @@ struct PackageSpec {
     bool bad_digest = false;
 };
 
-inline Bytes make_package(const PackageSpec &spec = {})
+inline Bytes make_package(const PackageRecipe &recipe = {})
 {
     Bytes pkg(64, 0);
-    std::copy(spec.signature.begin(), spec.signature.begin() + 8, pkg.begin());
-    std::copy(spec.uid.begin(), spec.uid.end(), pkg.begin() + 8);
-    store_le(pkg, 16, spec.build_time, 8);
-    Bytes digest = sha256_of(spec.payload);
-    if (spec.bad_digest)
+    std::copy(recipe.signature.begin(), recipe.signature.begin() + 8, pkg.begin());
+    std::copy(recipe.uid.begin(), recipe.uid.end(), pkg.begin() + 8);
+    store_le(pkg, 16, recipe.build_time, 8);
+    Bytes digest = sha256_of(recipe.payload);
+    if (recipe.bad_digest)
         digest[0] ^= 0xFF;
     std::copy(digest.begin(), digest.end(), pkg.begin() + 32);
-    pkg.insert(pkg.end(), spec.payload.begin(), spec.payload.end());
+    pkg.insert(pkg.end(), recipe.payload.begin(), recipe.payload.end());
     return pkg;
 }
 

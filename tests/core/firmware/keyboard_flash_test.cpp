@@ -143,9 +143,9 @@ TEST_F(KeyboardFlash, WithoutABackupThereIsNoInsecureStartAndNoSearchForTheKeybo
 TEST_F(KeyboardFlash, AForeignPackageStopsBeforeTheUnlockAndTheReboot)
 {
     start();
-    PackageSpec spec;
-    spec.uid = uid_bytes(0x0102030405060708ULL);
-    EXPECT_FALSE(run(make_package(spec)));
+    PackageRecipe recipe;
+    recipe.uid = uid_bytes(0x0102030405060708ULL);
+    EXPECT_FALSE(run(make_package(recipe)));
     EXPECT_EQ(log.back(),
               "Error: Firmware UID does not match keyboard UID. Check that you have the correct file");
     EXPECT_EQ(unlocks, 0);
