@@ -78,9 +78,11 @@ template <typename Entry> std::vector<Entry> restore_list(const Json &list, int 
         return out;
     if (!list.is_array())
         throw std::runtime_error(format("the saved {} entries are not a list", table));
-    for (size_t i = 0; i < list.size() && static_cast<int64_t>(i) < count; ++i) {
+    for (size_t i = 0; i < list.size(); ++i) {
         try {
-            out.push_back(Entry::restore(list[i]));
+            Entry entry = Entry::restore(list[i]);
+            if (static_cast<int64_t>(i) < count)
+                out.push_back(std::move(entry));
         } catch (const std::runtime_error &e) {
             throw std::runtime_error(format("saved {} entry {}: {}", table, i, e.what()));
         }
@@ -513,30 +515,50 @@ Json ProtocolDynamic::save_alt_repeat_key() const
     return save_list(alt_repeat_key_entries);
 }
 
+std::vector<TapDanceEntry> ProtocolDynamic::check_tap_dance(const Json &list) const
+{
+    return restore_list<TapDanceEntry>(list, tap_dance_count, "tap dance");
+}
+
 void ProtocolDynamic::restore_tap_dance(const Json &list)
 {
-    const auto entries = restore_list<TapDanceEntry>(list, tap_dance_count, "tap dance");
+    const auto entries = check_tap_dance(list);
     for (size_t i = 0; i < entries.size(); ++i)
         tap_dance_set(static_cast<int>(i), entries[i]);
 }
 
+std::vector<ComboEntry> ProtocolDynamic::check_combo(const Json &list) const
+{
+    return restore_list<ComboEntry>(list, combo_count, "combo");
+}
+
 void ProtocolDynamic::restore_combo(const Json &list)
 {
-    const auto entries = restore_list<ComboEntry>(list, combo_count, "combo");
+    const auto entries = check_combo(list);
     for (size_t i = 0; i < entries.size(); ++i)
         combo_set(static_cast<int>(i), entries[i]);
 }
 
+std::vector<KeyOverrideEntry> ProtocolDynamic::check_key_override(const Json &list) const
+{
+    return restore_list<KeyOverrideEntry>(list, key_override_count, "key override");
+}
+
 void ProtocolDynamic::restore_key_override(const Json &list)
 {
-    const auto entries = restore_list<KeyOverrideEntry>(list, key_override_count, "key override");
+    const auto entries = check_key_override(list);
     for (size_t i = 0; i < entries.size(); ++i)
         key_override_set(static_cast<int>(i), entries[i]);
 }
 
+std::vector<AltRepeatKeyEntry> ProtocolDynamic::check_alt_repeat_key(const Json &list) const
+{
+    return restore_list<AltRepeatKeyEntry>(list, alt_repeat_key_count, "alt repeat key");
+}
+
 void ProtocolDynamic::restore_alt_repeat_key(const Json &list)
 {
-    const auto entries = restore_list<AltRepeatKeyEntry>(list, alt_repeat_key_count, "alt repeat key");
+    const auto entries = check_alt_repeat_key(list);
     for (size_t i = 0; i < entries.size(); ++i)
         alt_repeat_key_set(static_cast<int>(i), entries[i]);
 }

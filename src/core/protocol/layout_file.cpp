@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/json_parse.h"
 #include "core/keycodes/keycode.h"
+#include "core/protocol/dummy_keyboard.h"
 #include "core/protocol/keyboard_comm.h"
 
 #include <cerrno>
@@ -93,6 +94,13 @@ struct RestorePlan {
     std::vector<std::pair<Keyboard::Position, std::string>> encoders;
     std::optional<uint32_t> layout_options;
     std::optional<Bytes> macros;
+    // Entries that differ from the keyboard's, with their index.
+    std::vector<std::pair<int, TapDanceEntry>> tap_dance;
+    std::vector<std::pair<int, ComboEntry>> combo;
+    std::vector<std::pair<int, KeyOverrideEntry>> key_override;
+    std::vector<std::pair<int, AltRepeatKeyEntry>> alt_repeat_key;
+    std::vector<std::pair<uint16_t, uint32_t>> settings;
+    size_t unknown_settings = 0;
     std::vector<RestoreSkip> skipped;
 
     void skip(const std::string &what, size_t count, const std::string &why)
@@ -279,14 +287,91 @@ void check_macros(const Keyboard &kb, const Json &doc, RestorePlan &plan)
         plan.macros = std::move(*data);
 }
 
-// Members whose restore arrives with their features; until then a file that
-// holds them is read and they are reported as skipped.
-void note_pending_members(const Json &doc, RestorePlan &plan)
+// A keycode of a saved entry in its normal form; one this keyboard does not
+// know, or that does not fit 16 bits, refuses the file.
+void normalise_entry_keycode(std::string &code, const std::string &at)
 {
-    for (const char *member : {"tap_dance", "combo", "key_override", "alt_repeat_key", "settings"}) {
-        auto it = doc.find(member);
-        if (it != doc.end() && !it->empty())
-            plan.skip(member, it->size(), "not supported yet");
+    code = *keycode_value(Json(code), at, true);
+}
+
+void normalise(TapDanceEntry &e, const std::string &at)
+{
+    for (std::string *code : {&e.on_tap, &e.on_hold, &e.on_double_tap, &e.on_tap_hold})
+        normalise_entry_keycode(*code, at);
+}
+
+void normalise(ComboEntry &e, const std::string &at)
+{
+    for (std::string &code : e.keys)
+        normalise_entry_keycode(code, at);
+    normalise_entry_keycode(e.output, at);
+}
+
+void normalise(KeyOverrideEntry &e, const std::string &at)
+{
+    normalise_entry_keycode(e.trigger, at);
+    normalise_entry_keycode(e.replacement, at);
+}
+
+void normalise(AltRepeatKeyEntry &e, const std::string &at)
+{
+    normalise_entry_keycode(e.keycode, at);
+    normalise_entry_keycode(e.alt_keycode, at);
+}
+
+// One dynamic-entry table: every element checked by the keyboard's own check
+// (which sends nothing), the keycodes normalised, and the entries that differ
+// from the keyboard's kept for the write.
+template <typename Entry, typename Check>
+void check_table(const Keyboard &kb, const Json &doc, const char *member, int count,
+                 const std::vector<Entry> &current, Check check,
+                 std::vector<std::pair<int, Entry>> &changes, RestorePlan &plan)
+{
+    auto it = doc.find(member);
+    if (it == doc.end())
+        return;
+    std::vector<Entry> entries;
+    try {
+        entries = (kb.*check)(*it);
+    } catch (const std::runtime_error &e) {
+        throw LayoutFileError(format("\"{}\": {}", member, e.what()));
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        normalise(entries[i], where(member, {i}));
+        if (i >= current.size() || entries[i] != current[i])
+            changes.push_back({int(i), std::move(entries[i])});
+    }
+    const size_t usable = size_t(std::max(count, 0));
+    if (it->size() > usable)
+        plan.skip(member, it->size() - usable, "beyond the keyboard's entry count");
+}
+
+void check_dynamic(const Keyboard &kb, const Json &doc, RestorePlan &plan)
+{
+    check_table(kb, doc, "tap_dance", kb.tap_dance_count, kb.tap_dance_entries,
+                &ProtocolDynamic::check_tap_dance, plan.tap_dance, plan);
+    check_table(kb, doc, "combo", kb.combo_count, kb.combo_entries, &ProtocolDynamic::check_combo, plan.combo,
+                plan);
+    check_table(kb, doc, "key_override", kb.key_override_count, kb.key_override_entries,
+                &ProtocolDynamic::check_key_override, plan.key_override, plan);
+    check_table(kb, doc, "alt_repeat_key", kb.alt_repeat_key_count, kb.alt_repeat_key_entries,
+                &ProtocolDynamic::check_alt_repeat_key, plan.alt_repeat_key, plan);
+}
+
+void check_settings(const Keyboard &kb, const Json &doc, RestorePlan &plan)
+{
+    auto it = doc.find("settings");
+    if (it == doc.end())
+        return;
+    try {
+        plan.settings = kb.check_settings(*it, &plan.unknown_settings);
+    } catch (const std::runtime_error &e) {
+        throw LayoutFileError(format("\"settings\": {}", e.what()));
+    }
+    // The offline keyboard has no firmware to hold settings.
+    if (dynamic_cast<const DummyKeyboard *>(&kb)) {
+        plan.skip("settings", plan.settings.size(), "the offline keyboard has no firmware settings");
+        plan.settings.clear();
     }
 }
 
@@ -299,7 +384,8 @@ RestorePlan check_file(const Keyboard &kb, const Json &doc)
     check_encoders(kb, doc, plan);
     check_layout_options(kb, doc, plan);
     check_macros(kb, doc, plan);
-    note_pending_members(doc, plan);
+    check_dynamic(kb, doc, plan);
+    check_settings(kb, doc, plan);
     return plan;
 }
 
@@ -309,7 +395,8 @@ RestorePlan check_file(const Keyboard &kb, const Json &doc)
 
 bool RestoreReport::wrote_anything() const
 {
-    return keys > 0 || encoders > 0 || layout_options || macros;
+    return keys > 0 || encoders > 0 || layout_options || macros || tap_dance > 0 || combo > 0 ||
+           key_override > 0 || alt_repeat_key > 0 || settings > 0;
 }
 
 Json RestoreReport::to_json() const
@@ -322,6 +409,12 @@ Json RestoreReport::to_json() const
             {"encoders", encoders},
             {"layout_options", layout_options},
             {"macros", macros},
+            {"tap_dance", tap_dance},
+            {"combo", combo},
+            {"key_override", key_override},
+            {"alt_repeat_key", alt_repeat_key},
+            {"settings", settings},
+            {"unknown_settings", unknown_settings},
             {"skipped", std::move(skips)},
             {"stopped_at", stopped_at.empty() ? Json(nullptr) : Json(stopped_at)}};
 }
@@ -345,6 +438,11 @@ std::string save_layout(const Keyboard &kb)
     doc["macro"] = kb.save_macro();
     doc["nolt_protocol"] = kb.nolt_protocol;
     doc["via_protocol"] = kb.via_protocol;
+    doc["tap_dance"] = kb.save_tap_dance();
+    doc["combo"] = kb.save_combo();
+    doc["key_override"] = kb.save_key_override();
+    doc["alt_repeat_key"] = kb.save_alt_repeat_key();
+    doc["settings"] = kb.save_settings();
     std::string out;
     write_json(out, doc);
     return out;
@@ -356,11 +454,17 @@ RestoreReport restore_layout(Keyboard &kb, const std::string &data, bool dry_run
     RestoreReport report;
     report.dry_run = dry_run;
     report.skipped = plan.skipped;
+    report.unknown_settings = plan.unknown_settings;
     if (dry_run) {
         report.keys = plan.keys.size();
         report.encoders = plan.encoders.size();
         report.layout_options = plan.layout_options.has_value();
         report.macros = plan.macros.has_value();
+        report.tap_dance = plan.tap_dance.size();
+        report.combo = plan.combo.size();
+        report.key_override = plan.key_override.size();
+        report.alt_repeat_key = plan.alt_repeat_key.size();
+        report.settings = plan.settings.size();
         return report;
     }
     try {
@@ -383,6 +487,31 @@ RestoreReport restore_layout(Keyboard &kb, const std::string &data, bool dry_run
         if (plan.macros) {
             kb.set_macro(*plan.macros);
             report.macros = true;
+        }
+        report.stopped_at = "tap dance";
+        for (const auto &[index, entry] : plan.tap_dance) {
+            kb.tap_dance_set(index, entry);
+            ++report.tap_dance;
+        }
+        report.stopped_at = "combos";
+        for (const auto &[index, entry] : plan.combo) {
+            kb.combo_set(index, entry);
+            ++report.combo;
+        }
+        report.stopped_at = "key overrides";
+        for (const auto &[index, entry] : plan.key_override) {
+            kb.key_override_set(index, entry);
+            ++report.key_override;
+        }
+        report.stopped_at = "alt repeat keys";
+        for (const auto &[index, entry] : plan.alt_repeat_key) {
+            kb.alt_repeat_key_set(index, entry);
+            ++report.alt_repeat_key;
+        }
+        report.stopped_at = "settings";
+        for (const auto &[qsid, value] : plan.settings) {
+            kb.qmk_settings_set(qsid, value); // its status byte is not looked at
+            ++report.settings;
         }
     } catch (const std::exception &e) {
         throw LayoutRestoreError(e.what(), report);

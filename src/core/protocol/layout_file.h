@@ -36,9 +36,16 @@ struct RestoreReport {
     size_t encoders = 0;         // encoder directions written
     bool layout_options = false; // the layout-options word written
     bool macros = false;         // the macro buffer written
+    size_t tap_dance = 0;        // dynamic entries written, per table
+    size_t combo = 0;
+    size_t key_override = 0;
+    size_t alt_repeat_key = 0;
+    size_t settings = 0;         // firmware settings written (each one is always sent)
+    size_t unknown_settings = 0; // saved setting ids this program does not know: skipped
     std::vector<RestoreSkip> skipped;
     // The step a failed restore stopped in ("keymap", "encoders", "layout options",
-    // "macros"); empty when the restore finished.
+    // "macros", "tap dance", "combos", "key overrides", "alt repeat keys",
+    // "settings"); empty when the restore finished.
     std::string stopped_at;
 
     bool wrote_anything() const;
@@ -67,8 +74,10 @@ class LayoutRestoreError : public std::runtime_error
 std::string save_layout(const Keyboard &kb);
 
 // Checks the whole file against the keyboard, then writes what differs, in
-// the order keymap, encoders, layout options, macros. A dry run checks and
-// reports without sending anything.
+// the order keymap, encoders, layout options, macros, tap dance, combos, key
+// overrides, alt repeat keys, settings (every known setting is sent). The
+// offline keyboard has no firmware for settings: they are reported as skipped.
+// A dry run checks and reports without sending anything.
 RestoreReport restore_layout(Keyboard &kb, const std::string &data, bool dry_run = false);
 
 // Whether a layout file was saved from this keyboard: its "uid" equals the

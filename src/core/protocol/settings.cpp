@@ -318,10 +318,14 @@ Json ProtocolSettings::save_settings() const
     return out;
 }
 
-void ProtocolSettings::restore_settings(const Json &saved)
+std::vector<std::pair<uint16_t, uint32_t>> ProtocolSettings::check_settings(const Json &saved,
+                                                                            size_t *unknown) const
 {
+    std::vector<std::pair<uint16_t, uint32_t>> out;
+    if (unknown)
+        *unknown = 0;
     if (saved.is_null())
-        return;
+        return out;
     if (!saved.is_object())
         throw std::runtime_error(format("the saved settings are not an object: {}", saved.dump()));
     const auto schema = settings_schema();
@@ -337,16 +341,26 @@ void ProtocolSettings::restore_settings(const Json &saved)
         } catch (const std::exception &) {
             throw std::runtime_error(format("the saved setting \"{}\" is not a setting id", it.key()));
         }
-        if (!schema->is_qsid_supported(qsid))
+        if (!schema->is_qsid_supported(qsid)) {
+            if (unknown)
+                ++*unknown;
             continue;
+        }
         const Json &v = it.value();
         const auto width = schema->width_of(static_cast<uint16_t>(qsid));
         if (!v.is_number_integer() || v.get<int64_t>() < 0 ||
             static_cast<uint64_t>(v.get<int64_t>()) > width_limit(width))
             throw std::runtime_error(
                 format("the saved value {} of setting {} does not fit its {} bytes", v.dump(), qsid, width));
-        qmk_settings_set(static_cast<uint16_t>(qsid), static_cast<uint32_t>(v.get<int64_t>()));
+        out.emplace_back(static_cast<uint16_t>(qsid), static_cast<uint32_t>(v.get<int64_t>()));
     }
+    return out;
+}
+
+void ProtocolSettings::restore_settings(const Json &saved)
+{
+    for (const auto &[qsid, value] : check_settings(saved))
+        qmk_settings_set(qsid, value);
 }
 
 } // namespace nolt
