@@ -324,8 +324,8 @@ void normalise(AltRepeatKeyEntry &e, const std::string &at)
 // from the keyboard's kept for the write.
 template <typename Entry, typename Check>
 void check_table(const Keyboard &kb, const Json &doc, const char *member, int count,
-                 const std::vector<Entry> &current, Check check,
-                 std::vector<std::pair<int, Entry>> &changes, RestorePlan &plan)
+                 const std::vector<Entry> &current, Check check, std::vector<std::pair<int, Entry>> &changes,
+                 RestorePlan &plan)
 {
     auto it = doc.find(member);
     if (it == doc.end())

@@ -93,7 +93,8 @@ class ProtocolSettings : public virtual BaseProtocol
     // The settings a saved form writes, in the form's order: the members whose
     // qsid the schema knows, each value checked against its width. `unknown`
     // receives the number of members the schema does not know. Nothing is sent.
-    std::vector<std::pair<uint16_t, uint32_t>> check_settings(const Json &saved, size_t *unknown = nullptr) const;
+    std::vector<std::pair<uint16_t, uint32_t>> check_settings(const Json &saved,
+                                                              size_t *unknown = nullptr) const;
     // Writes each member of a saved form whose qsid the schema knows, in the
     // form's order (always sent, even when equal); other members are skipped.
     void restore_settings(const Json &saved);

@@ -7,6 +7,7 @@
 #include "core/protocol/dummy_keyboard.h"
 #include "core/protocol/keyboard_comm.h"
 #include "core/protocol/layout_file.h"
+#include "core/protocol/settings.h"
 #include "core/sim/sim_backend.h"
 
 #include <gmock/gmock.h>
@@ -41,12 +42,13 @@ Json scenario_file(const std::string &name)
     return Json::parse(read_file(SCENARIOS + "/" + name));
 }
 
-// A 2 x 10 matrix of 3 layers with two encoders and one layout option; the
+// A 2 x 10 matrix of 3 layers with two encoders, one layout option and no
+// firmware settings (so that only what a test changes is sent); the
 // overlay is merged over the keyboard device (a JSON merge patch).
 Json pad(const Json &overlay = Json::object())
 {
     Json d = Json::parse(R"({"type": "keyboard", "uid": "0x1122334455667788", "layers": 3, "locked": false,
-        "definition_preset": 0, "macro_count": 4, "macro_buffer_size": 128,
+        "definition_preset": 0, "macro_count": 4, "macro_buffer_size": 128, "settings": [],
         "definition": {"name": "Pad", "matrix": {"rows": 2, "cols": 10},
           "layouts": {"labels": ["Split"], "keymap": [
             ["0,0", "0,1", "0,2", "0,3", "0,4", "0,5", "0,6", "0,7", "0,8", "0,9"],
@@ -88,8 +90,17 @@ struct Loaded {
 class LayoutFile : public ::testing::Test
 {
   protected:
-    void SetUp() override { reset_keycodes(); }
-    void TearDown() override { reset_keycodes(); }
+    void SetUp() override
+    {
+        reset_keycodes();
+        set_settings_schema(std::make_shared<SettingsSchema>(
+            SettingsSchema::load_file(std::string(NOLT_RESOURCES) + "/qmk_settings.json")));
+    }
+    void TearDown() override
+    {
+        set_settings_schema(nullptr);
+        reset_keycodes();
+    }
     clock::ScopedSleeper no_waiting{[](int) {}};
 };
 
@@ -120,14 +131,22 @@ TEST_F(LayoutFile, KeyboardWithoutUidOrOptionsSavesMinusOne)
 
 // --- restoring, read from the exchange log ---
 
-TEST_F(LayoutFile, RestoringOntoTheSameKeyboardSendsNothing)
+TEST_F(LayoutFile, RestoringOntoTheSameKeyboardSendsOnlyItsSettings)
 {
+    // Every known setting is sent again (the firmware answers with a status
+    // only); nothing else, entries included, differs.
     for (const char *scenario : {"sixty_knob.json", "keyboard_and_bootloader.json", "nolt3.json"}) {
         SCOPED_TRACE(scenario);
         Loaded board(scenario_file(scenario));
+        const size_t known = board.kb->settings.size();
         const RestoreReport report = board.kb->restore_layout(board.kb->save_layout());
-        EXPECT_EQ(board.exchanges(), 0u);
-        EXPECT_FALSE(report.wrote_anything());
+        const std::map<std::string, size_t> expected =
+            known ? std::map<std::string, size_t>{{"CMD_NOLT_QMK_SETTINGS_SET", known}}
+                  : std::map<std::string, size_t>{};
+        EXPECT_EQ(board.writes(), expected);
+        EXPECT_EQ(board.exchanges(), known);
+        EXPECT_EQ(report.settings, known);
+        EXPECT_EQ(report.tap_dance + report.combo + report.key_override + report.alt_repeat_key, 0u);
         EXPECT_TRUE(report.stopped_at.empty());
     }
 }
@@ -268,23 +287,65 @@ TEST_F(LayoutFile, MinusOneThatMeetsAKeyWritesNothing)
     EXPECT_TRUE(noted);
 }
 
-TEST_F(LayoutFile, MembersOfFeaturesStillToComeAreReadAndReportedAsSkipped)
+TEST_F(LayoutFile, EntriesAndSettingsAreWrittenInOrderAndReported)
 {
     Loaded board(scenario_file("sixty_knob.json"));
     Json doc = Json::parse(board.kb->save_layout());
+    // More tap-dance entries than the keyboard's eight: only the first eight count.
     doc["tap_dance"] = Json::array();
     for (int i = 0; i < 12; ++i)
         doc["tap_dance"].push_back({"KC_A", "KC_B", "KC_NO", "KC_NO", 200});
-    doc["combo"] = Json::parse(R"([["KC_A", "KC_B", "KC_NO", "KC_NO", "KC_ESC"]])");
-    doc["settings"] = {{"7", 200}, {"9999", 1}};
+    doc["combo"][1] = {"KC_A", "KC_B", "KC_NO", "KC_NO", "0x29"}; // hexadecimal text of KC_ESC
+    doc["key_override"][0]["replacement"] = "KC_C";
+    doc["alt_repeat_key"][7]["allowed_mods"] = 3;
+    doc["settings"] = Json::object({{"9999", 1}, {"7", 250}});
     const RestoreReport report = board.kb->restore_layout(doc.dump());
-    EXPECT_EQ(board.exchanges(), 0u);
-    std::map<std::string, size_t> skipped;
-    for (const RestoreSkip &s : report.skipped) {
-        EXPECT_EQ(s.why, "not supported yet");
-        skipped[s.what] = s.count;
-    }
-    EXPECT_EQ(skipped, (std::map<std::string, size_t>{{"combo", 1}, {"settings", 2}, {"tap_dance", 12}}));
+    EXPECT_EQ(report.tap_dance, 8u);
+    EXPECT_EQ(report.combo, 1u);
+    EXPECT_EQ(report.key_override, 1u);
+    EXPECT_EQ(report.alt_repeat_key, 1u);
+    EXPECT_EQ(report.settings, 1u);
+    EXPECT_EQ(report.unknown_settings, 1u);
+    std::vector<std::string> sent;
+    for (const sim::Exchange &ex : board.backend->exchanges())
+        sent.push_back(sim::command_name(ex.request));
+    std::vector<std::string> expected(8, "DYNAMIC_NOLT_TAP_DANCE_SET");
+    for (const char *name : {"DYNAMIC_NOLT_COMBO_SET", "DYNAMIC_NOLT_KEY_OVERRIDE_SET",
+                             "DYNAMIC_NOLT_ALT_REPEAT_KEY_SET", "CMD_NOLT_QMK_SETTINGS_SET"})
+        expected.push_back(name);
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(board.kb->combo_get(1).output, "KC_ESCAPE");
+    EXPECT_EQ(board.kb->settings.at(7), 250u);
+    bool noted = false;
+    for (const RestoreSkip &s : report.skipped)
+        noted |= s.what == "tap_dance" && s.count == 4 && s.why == "beyond the keyboard's entry count";
+    EXPECT_TRUE(noted);
+    const Json out = report.to_json();
+    EXPECT_EQ(out["tap_dance"], 8);
+    EXPECT_EQ(out["settings"], 1);
+    EXPECT_EQ(out["unknown_settings"], 1);
+    // The keyboard keeps what was written.
+    board.kb->reload();
+    EXPECT_EQ(board.kb->tap_dance_get(7).on_hold, "KC_B");
+    EXPECT_EQ(board.kb->settings.at(7), 250u);
+}
+
+TEST_F(LayoutFile, OfflineKeyboardSkipsTheSettingsAndSaysSo)
+{
+    const Json def = Json::parse(read_file(std::string(NOLT_FIXTURES) + "/defs/demo40.json"));
+    DummyKeyboard offline;
+    offline.reload(&def);
+    Json doc = Json::parse(offline.save_layout());
+    doc["layout"][0][0][0] = "KC_Q";
+    doc["settings"] = Json::object({{"7", 200}, {"2", 1}, {"9999", 1}});
+    const RestoreReport report = offline.restore_layout(doc.dump());
+    EXPECT_EQ(report.keys, 1u);
+    EXPECT_EQ(report.settings, 0u);
+    EXPECT_EQ(report.unknown_settings, 1u);
+    ASSERT_EQ(report.skipped.size(), 1u);
+    EXPECT_EQ(report.skipped[0].what, "settings");
+    EXPECT_EQ(report.skipped[0].count, 2u);
+    EXPECT_TRUE(report.stopped_at.empty());
 }
 
 TEST_F(LayoutFile, DryRunReportsWithoutSending)
@@ -393,6 +454,28 @@ TEST_F(LayoutFile, MalformedFilesAreRefusedBeforeAnythingIsSent)
          "macro M0, action 1 (tap)"},
         {"uid of the wrong type", edit([](Json &d) { d["uid"] = "0x1122334455667788"; }),
          "\"uid\" must be a whole"},
+        {"tap dance not a list", edit([](Json &d) { d["tap_dance"] = "x"; }),
+         "\"tap_dance\": the saved tap dance entries are not a list"},
+        {"text for a tapping term", edit([](Json &d) { d["tap_dance"][2][4] = "200"; }),
+         "\"tap_dance\": saved tap dance entry 2: its tapping term"},
+        {"malformed entry past the count", edit([](Json &d) { d["tap_dance"].push_back(5); }),
+         "saved tap dance entry 8: a tap dance entry is not a list"},
+        {"unknown keycode in a combo", edit([](Json &d) { d["combo"][3][4] = "KC_NOPE"; }),
+         "combo[3]: \"KC_NOPE\" is not a keycode this keyboard knows"},
+        {"text for a layer mask", edit([](Json &d) { d["key_override"][1]["layers"] = "3"; }),
+         "\"key_override\": saved key override entry 1: its \"layers\""},
+        {"alt repeat entry not an object", edit([](Json &d) {
+             d["alt_repeat_key"][0] = {1, 2};
+         }),
+         "\"alt_repeat_key\": saved alt repeat key entry 0: an alt repeat key entry is not an object"},
+        {"settings not an object", edit([](Json &d) {
+             d["settings"] = {1, 2};
+         }),
+         "\"settings\": the saved settings are not an object"},
+        {"setting id not a number", edit([](Json &d) { d["settings"]["x7"] = 1; }),
+         "\"settings\": the saved setting \"x7\" is not a setting id"},
+        {"setting value too wide", edit([](Json &d) { d["settings"]["7"] = 70000; }),
+         "\"settings\": the saved value 70000 of setting 7"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
