@@ -20,7 +20,7 @@ std::string uid_text(const Keyboard &kb)
     return kb.keyboard_id ? std::to_string(*kb.keyboard_id) : "none";
 }
 
-// "3 keys, 0 encoders, the layout options, the macros"
+// "3 keys, 0 encoder directions, the layout options, the macros, 2 tap dance entries"
 std::string written_summary(const RestoreReport &r)
 {
     std::string out = format("{} keys, {} encoder directions", r.keys, r.encoders);
@@ -28,6 +28,14 @@ std::string written_summary(const RestoreReport &r)
         out += ", the layout options";
     if (r.macros)
         out += ", the macros";
+    const std::pair<size_t, const char *> counts[] = {{r.tap_dance, "tap dance entries"},
+                                                      {r.combo, "combos"},
+                                                      {r.key_override, "key overrides"},
+                                                      {r.alt_repeat_key, "alt repeat keys"},
+                                                      {r.settings, "settings"}};
+    for (const auto &[count, what] : counts)
+        if (count > 0)
+            out += format(", {} {}", count, what);
     return out;
 }
 
@@ -39,7 +47,8 @@ class SaveCommand : public Command
     std::string details() const override
     {
         return "Loads the first keyboard found (or device N) and writes its layout file\n"
-               "(\".nlt\"): keymap, encoders, layout options and macros. The file is replaced\n"
+               "(\".nlt\"): keymap, encoders, layout options, macros, tap dance, combos, key\n"
+               "overrides, alt repeat keys and firmware settings. The file is replaced\n"
                "whole or not at all. Prints {\"file\": FILE, \"bytes\": size, \"uid\": the\n"
                "keyboard's UID or -1}.";
     }
@@ -78,7 +87,11 @@ class RestoreCommand : public Command
         return "Checks the whole file against the keyboard, then writes what differs and\n"
                "prints the report: {\"same_keyboard\", \"dry_run\", \"keys\", \"encoders\" (keys and\n"
                "encoder directions written), \"layout_options\", \"macros\" (whether written),\n"
-               "\"skipped\": [{\"what\", \"count\", \"why\"}], \"stopped_at\": null}. A file saved\n"
+               "\"tap_dance\", \"combo\", \"key_override\", \"alt_repeat_key\" (entries written),\n"
+               "\"settings\" (firmware settings written: every setting this program knows is\n"
+               "sent), \"unknown_settings\" (setting ids skipped as unknown),\n"
+               "\"skipped\": [{\"what\", \"count\", \"why\"}], \"stopped_at\": null}. The offline\n"
+               "keyboard skips the settings and lists them under \"skipped\". A file saved\n"
                "from another keyboard is refused unless --yes is given. A file that does not\n"
                "fit is refused before anything is sent; a command that fails part way ends\n"
                "with exit code 1 and a message saying what had been written.";

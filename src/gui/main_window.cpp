@@ -621,12 +621,23 @@ QString written_lines(const RestoreReport &report)
         lines << nolt::tr(CONTEXT, "Layout options written");
     if (report.macros)
         lines << nolt::tr(CONTEXT, "Macros written");
+    const std::pair<const char *, size_t> counts[] = {{"Tap dance entries written: {}", report.tap_dance},
+                                                      {"Combos written: {}", report.combo},
+                                                      {"Key overrides written: {}", report.key_override},
+                                                      {"Alt repeat keys written: {}", report.alt_repeat_key},
+                                                      {"Settings written: {}", report.settings}};
+    for (const auto &[text, count] : counts)
+        if (count > 0)
+            lines << QString::fromStdString(format(nolt::tr(CONTEXT, std::string(text)), count));
     return lines.join(QLatin1Char('\n'));
 }
 
 QString skipped_lines(const RestoreReport &report)
 {
     QStringList lines;
+    if (report.unknown_settings > 0)
+        lines << QString::fromStdString(format(
+            nolt::tr(CONTEXT, std::string("Unknown setting ids skipped: {}")), report.unknown_settings));
     for (const RestoreSkip &skip : report.skipped)
         lines << QString::fromStdString(format(nolt::tr(CONTEXT, std::string("Skipped {}: {}, {}")),
                                                tr_text(skip.what).toStdString(), skip.count,
