@@ -78,11 +78,9 @@ template <typename Entry> std::vector<Entry> restore_list(const Json &list, int 
         return out;
     if (!list.is_array())
         throw std::runtime_error(format("the saved {} entries are not a list", table));
-    for (size_t i = 0; i < list.size(); ++i) {
+    for (size_t i = 0; i < list.size() && static_cast<int64_t>(i) < count; ++i) {
         try {
-            Entry entry = Entry::restore(list[i]);
-            if (static_cast<int64_t>(i) < count)
-                out.push_back(std::move(entry));
+            out.push_back(Entry::restore(list[i]));
         } catch (const std::runtime_error &e) {
             throw std::runtime_error(format("saved {} entry {}: {}", table, i, e.what()));
         }

@@ -179,9 +179,9 @@ class ProtocolDynamic : public virtual BaseProtocol
     Json save_key_override() const;
     Json save_alt_repeat_key() const;
 
-    // The entries a saved list writes: element i for each i below the count.
-    // Every element is checked, later ones too, and a malformed one fails naming
-    // its index; nothing is sent, so a whole file can be checked first.
+    // The entries a saved list writes: element i for each i below the count
+    // (later elements are not read). A malformed one fails naming its index;
+    // nothing is sent, so a whole file can be checked first.
     std::vector<TapDanceEntry> check_tap_dance(const Json &list) const;
     std::vector<ComboEntry> check_combo(const Json &list) const;
     std::vector<KeyOverrideEntry> check_key_override(const Json &list) const;

@@ -295,6 +295,7 @@ TEST_F(LayoutFile, EntriesAndSettingsAreWrittenInOrderAndReported)
     doc["tap_dance"] = Json::array();
     for (int i = 0; i < 12; ++i)
         doc["tap_dance"].push_back({"KC_A", "KC_B", "KC_NO", "KC_NO", 200});
+    doc["tap_dance"][11] = "past the count: not read";
     doc["combo"][1] = {"KC_A", "KC_B", "KC_NO", "KC_NO", "0x29"}; // hexadecimal text of KC_ESC
     doc["key_override"][0]["replacement"] = "KC_C";
     doc["alt_repeat_key"][7]["allowed_mods"] = 3;
@@ -458,8 +459,6 @@ TEST_F(LayoutFile, MalformedFilesAreRefusedBeforeAnythingIsSent)
          "\"tap_dance\": the saved tap dance entries are not a list"},
         {"text for a tapping term", edit([](Json &d) { d["tap_dance"][2][4] = "200"; }),
          "\"tap_dance\": saved tap dance entry 2: its tapping term"},
-        {"malformed entry past the count", edit([](Json &d) { d["tap_dance"].push_back(5); }),
-         "saved tap dance entry 8: a tap dance entry is not a list"},
         {"unknown keycode in a combo", edit([](Json &d) { d["combo"][3][4] = "KC_NOPE"; }),
          "combo[3]: \"KC_NOPE\" is not a keycode this keyboard knows"},
         {"text for a layer mask", edit([](Json &d) { d["key_override"][1]["layers"] = "3"; }),
