@@ -87,19 +87,36 @@ class LayoutFileCommands : public WindowFixture
     bool answer = false;
 };
 
-TEST_F(LayoutFileCommands, SaveThenLoadOntoTheSameKeyboardWritesNothing)
+TEST_F(LayoutFileCommands, SaveThenLoadOntoTheSameKeyboardWritesOnlyItsSettings)
 {
+    // Firmware settings are always sent again; nothing else differs.
     start({sixty_knob()});
     EXPECT_TRUE(window->layout_save_act->isEnabled());
     window->save_layout_file(file("sixty.nlt"));
     EXPECT_EQ(read_file(file("sixty.nlt")), keyboard().save_layout());
+    const size_t settings = keyboard().settings.size();
+    ASSERT_GT(settings, 0u);
 
     sim->clear_exchanges();
     window->load_layout_file(file("sixty.nlt"));
     EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(writes(0), settings);
+    EXPECT_EQ(message(), QString::fromUtf8("已写入固件设置：%1").arg(settings));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+TEST_F(LayoutFileCommands, KeyboardWithoutSettingsSaysNothingWasWritten)
+{
+    Json older = demo40();
+    older["nolt_protocol"] = 3; // settings came with generation 4
+    start({older});
+    ASSERT_NE(window->keymap_editor->keyboard, nullptr);
+    ASSERT_TRUE(keyboard().settings.empty());
+    window->save_layout_file(file("demo.nlt"));
+    sim->clear_exchanges();
+    window->load_layout_file(file("demo.nlt"));
     EXPECT_EQ(writes(0), 0u);
     EXPECT_EQ(message(), "键盘中已是此布局，未写入任何内容。");
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
 TEST_F(LayoutFileCommands, AnotherKeyboardsFileAsksFirstAndNoChangesNothing)
