@@ -16,6 +16,24 @@ std::string yes_from(const Keyboard &kb, int version)
     return kb.nolt_protocol >= version ? "yes" : want_min_nolt_fw(kb, version);
 }
 
+// The entry count when the keyboard has any, else the reason it has none.
+std::string count_from(const Keyboard &kb, int count, int version)
+{
+    return count > 0 ? std::to_string(count) : want_min_nolt_fw(kb, version);
+}
+
+std::string feature(const Keyboard &kb, const char *name)
+{
+    return kb.supported_features.count(name) ? "yes" : want_min_nolt_fw(kb, NOLT_PROTOCOL_DYNAMIC);
+}
+
+std::string settings_line(const Keyboard &kb)
+{
+    if (kb.nolt_protocol < NOLT_PROTOCOL_QMK_SETTINGS)
+        return want_min_nolt_fw(kb, NOLT_PROTOCOL_QMK_SETTINGS);
+    return kb.supported_settings.empty() ? "disabled in firmware" : "yes";
+}
+
 } // namespace
 
 std::string want_min_nolt_fw(const Keyboard &kb, int version)
@@ -63,6 +81,16 @@ std::vector<std::string> about_keyboard_report(const NoltDevice &device, const K
                      format("Macro memory: {} bytes", kb.macro_memory),
                      "Macro delays: " + yes_from(kb, NOLT_PROTOCOL_ADVANCED_MACROS),
                      "Complex (2-byte) macro keycodes: " + yes_from(kb, NOLT_PROTOCOL_EXT_MACROS),
+                     "",
+                     "Tap Dance entries: " + count_from(kb, kb.tap_dance_count, NOLT_PROTOCOL_DYNAMIC),
+                     "Combo entries: " + count_from(kb, kb.combo_count, NOLT_PROTOCOL_DYNAMIC),
+                     "Key Override entries: " + count_from(kb, kb.key_override_count, NOLT_PROTOCOL_KEY_OVERRIDE),
+                     "Alt Repeat Key entries: " +
+                         count_from(kb, kb.alt_repeat_key_count, NOLT_PROTOCOL_KEY_OVERRIDE),
+                     "Caps Word: " + feature(kb, "caps_word"),
+                     "Layer Lock: " + feature(kb, "layer_lock"),
+                     "",
+                     "QMK Settings: " + settings_line(kb),
                  });
     return lines;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,22 @@ struct KeyboardFacts {
     std::optional<uint64_t> keyboard_id = 0x1122334455667788ull;
     int macro_count = 16;
     int macro_memory = 1024;
+    int tap_dance = 0, combo = 0, key_override = 0, alt_repeat_key = 0;
+    std::set<std::string> features;
+    std::set<uint16_t> settings;
 };
+
+// A keyboard without dynamic entries, features or settings.
+KeyboardFacts bare(bool sideload, int64_t nolt_protocol, std::optional<uint64_t> id, int macros, int memory)
+{
+    KeyboardFacts f;
+    f.sideload = sideload;
+    f.nolt_protocol = nolt_protocol;
+    f.keyboard_id = id;
+    f.macro_count = macros;
+    f.macro_memory = memory;
+    return f;
+}
 
 // The report's lines from the first that follows the identity block.
 std::vector<std::string> report_after_identity(const KeyboardFacts &f)
@@ -43,6 +59,12 @@ std::vector<std::string> report_after_identity(const KeyboardFacts &f)
     kb.keyboard_id = f.keyboard_id;
     kb.macro_count = f.macro_count;
     kb.macro_memory = f.macro_memory;
+    kb.tap_dance_count = f.tap_dance;
+    kb.combo_count = f.combo;
+    kb.key_override_count = f.key_override;
+    kb.alt_repeat_key_count = f.alt_repeat_key;
+    kb.supported_features = f.features;
+    kb.supported_settings = f.settings;
     const auto lines = about_keyboard_report(device, kb);
     return std::vector<std::string>(lines.begin() + 6, lines.end());
 }
@@ -60,6 +82,19 @@ TEST(KeyboardReport, IdentityBlockComesFirstWithHexadecimalIds)
     EXPECT_EQ(about_keyboard_title(device), "About Lumo Demo 40");
 }
 
+// Every feature line reads the same reason when the keyboard lacks them all.
+std::vector<std::string> features_missing(const std::string &why)
+{
+    return {"Tap Dance entries: " + why, "Combo entries: " + why, "Key Override entries: " + why,
+            "Alt Repeat Key entries: " + why, "Caps Word: " + why, "Layer Lock: " + why, "", "QMK Settings: " + why};
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 TEST(KeyboardReport, LinesForEachKindOfKeyboard)
 {
     struct Case {
@@ -67,34 +102,70 @@ TEST(KeyboardReport, LinesForEachKindOfKeyboard)
         KeyboardFacts facts;
         std::vector<std::string> expected;
     };
+    KeyboardFacts full;
+    full.tap_dance = 32;
+    full.combo = 16;
+    full.key_override = 8;
+    full.alt_repeat_key = 4;
+    full.features = {"caps_word", "layer_lock"};
+    full.settings = {1, 2};
+    KeyboardFacts no_combos = full; // new firmware built without combos, Layer Lock or settings
+    no_combos.combo = 0;
+    no_combos.features = {"caps_word"};
+    no_combos.settings = {};
+    const std::string disabled = "unsupported - disabled in firmware";
+    const std::string old = "unsupported - Nolt firmware too old";
+    KeyboardFacts gen4 = full; // dynamic entries but not yet key overrides or alt repeat keys
+    gen4.nolt_protocol = 4;
+    gen4.key_override = 0;
+    gen4.alt_repeat_key = 0;
+
     const Case cases[] = {
-        {"current Nolt firmware",
-         {},
-         {"VIA protocol: 9", "Nolt protocol: 6", "Nolt keyboard ID: 1122334455667788", "",
-          "Macro entries: 16", "Macro memory: 1024 bytes", "Macro delays: yes",
-          "Complex (2-byte) macro keycodes: yes"}},
+        {"current Nolt firmware with everything",
+         full,
+         {"VIA protocol: 9", "Nolt protocol: 6", "Nolt keyboard ID: 1122334455667788", "", "Macro entries: 16",
+          "Macro memory: 1024 bytes", "Macro delays: yes", "Complex (2-byte) macro keycodes: yes", "",
+          "Tap Dance entries: 32", "Combo entries: 16", "Key Override entries: 8", "Alt Repeat Key entries: 4",
+          "Caps Word: yes", "Layer Lock: yes", "", "QMK Settings: yes"}},
+        {"protocol 6 without combos",
+         no_combos,
+         {"VIA protocol: 9", "Nolt protocol: 6", "Nolt keyboard ID: 1122334455667788", "", "Macro entries: 16",
+          "Macro memory: 1024 bytes", "Macro delays: yes", "Complex (2-byte) macro keycodes: yes", "",
+          "Tap Dance entries: 32", "Combo entries: " + disabled, "Key Override entries: 8",
+          "Alt Repeat Key entries: 4", "Caps Word: yes", "Layer Lock: " + disabled, "",
+          "QMK Settings: disabled in firmware"}},
+        {"protocol 4",
+         gen4,
+         {"VIA protocol: 9", "Nolt protocol: 4", "Nolt keyboard ID: 1122334455667788", "", "Macro entries: 16",
+          "Macro memory: 1024 bytes", "Macro delays: yes", "Complex (2-byte) macro keycodes: " + old, "",
+          "Tap Dance entries: 32", "Combo entries: 16", "Key Override entries: " + old,
+          "Alt Repeat Key entries: " + old, "Caps Word: yes", "Layer Lock: yes", "", "QMK Settings: yes"}},
         {"Nolt protocol 3 with 16 macros",
-         {false, 3, 0x1234, 16, 900},
-         {"VIA protocol: 9", "Nolt protocol: 3", "Nolt keyboard ID: 00001234", "", "Macro entries: 16",
-          "Macro memory: 900 bytes", "Macro delays: yes",
-          "Complex (2-byte) macro keycodes: unsupported - Nolt firmware too old"}},
+         bare(false, 3, 0x1234, 16, 900),
+         std::vector<std::string>{"VIA protocol: 9", "Nolt protocol: 3", "Nolt keyboard ID: 00001234", "",
+                                  "Macro entries: 16", "Macro memory: 900 bytes", "Macro delays: yes",
+                                  "Complex (2-byte) macro keycodes: " + old, ""} +
+             features_missing(old)},
         {"Nolt protocol 1: no delays either",
-         {false, 1, 0x1234, 0, 0},
-         {"VIA protocol: 9", "Nolt protocol: 1", "Nolt keyboard ID: 00001234", "", "Macro entries: 0",
-          "Macro memory: 0 bytes", "Macro delays: unsupported - Nolt firmware too old",
-          "Complex (2-byte) macro keycodes: unsupported - Nolt firmware too old"}},
+         bare(false, 1, 0x1234, 0, 0),
+         std::vector<std::string>{"VIA protocol: 9", "Nolt protocol: 1", "Nolt keyboard ID: 00001234", "",
+                                  "Macro entries: 0", "Macro memory: 0 bytes", "Macro delays: " + old,
+                                  "Complex (2-byte) macro keycodes: " + old, ""} +
+             features_missing(old)},
         {"sideloaded",
-         {true, -1, std::nullopt, 0, 0},
-         {"Sideloaded JSON, Nolt functionality is disabled", "", "VIA protocol: 9", "Nolt protocol: -1",
-          "Nolt keyboard ID: -0000001", "", "Macro entries: 0", "Macro memory: 0 bytes",
-          "Macro delays: unsupported - sideloaded keyboard",
-          "Complex (2-byte) macro keycodes: unsupported - sideloaded keyboard"}},
+         bare(true, -1, std::nullopt, 0, 0),
+         std::vector<std::string>{"Sideloaded JSON, Nolt functionality is disabled", "", "VIA protocol: 9",
+                                  "Nolt protocol: -1", "Nolt keyboard ID: -0000001", "", "Macro entries: 0",
+                                  "Macro memory: 0 bytes", "Macro delays: unsupported - sideloaded keyboard",
+                                  "Complex (2-byte) macro keycodes: unsupported - sideloaded keyboard", ""} +
+             features_missing("unsupported - sideloaded keyboard")},
         {"VIA only",
-         {false, -1, std::nullopt, 8, 512},
-         {"VIA keyboard, Nolt functionality is disabled", "", "VIA protocol: 9", "Nolt protocol: -1",
-          "Nolt keyboard ID: -0000001", "", "Macro entries: 8", "Macro memory: 512 bytes",
-          "Macro delays: unsupported - VIA keyboard",
-          "Complex (2-byte) macro keycodes: unsupported - VIA keyboard"}},
+         bare(false, -1, std::nullopt, 8, 512),
+         std::vector<std::string>{"VIA keyboard, Nolt functionality is disabled", "", "VIA protocol: 9",
+                                  "Nolt protocol: -1", "Nolt keyboard ID: -0000001", "", "Macro entries: 8",
+                                  "Macro memory: 512 bytes", "Macro delays: unsupported - VIA keyboard",
+                                  "Complex (2-byte) macro keycodes: unsupported - VIA keyboard", ""} +
+             features_missing("unsupported - VIA keyboard")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
