@@ -9,11 +9,13 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 
 using namespace nolt;
 using namespace nolt::test;
@@ -70,6 +72,23 @@ class Menus : public WindowFixture
 {
   public:
     QVariant stored(const char *key) { return QSettings("Nolt", "Nolt").value(key); }
+
+    // Cancels every file dialog that opens, noting how it was set up.
+    void cancel_file_dialogs()
+    {
+        auto *timer = new QTimer(window.get());
+        QObject::connect(timer, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            file_dialogs << QStringLiteral("%1 %2 %3")
+                                .arg(dialog->acceptMode() == QFileDialog::AcceptSave ? "save" : "open",
+                                     dialog->defaultSuffix(), dialog->nameFilters().join(';'));
+            dialog->reject();
+        });
+        timer->start(10);
+    }
+    QStringList file_dialogs;
 };
 
 TEST_F(Menus, SixMenusWithTheirEntriesShortcutsAndTranslations)
@@ -342,6 +361,12 @@ TEST_F(Menus, EveryShortcutTriggersItsHandler)
         std::function<bool(Menus &)> done; // whether the handler ran
     };
     const Case cases[] = {
+        // A cancelled dialog writes nothing.
+        {"Ctrl+O", [](Menus &t) { return t.file_dialogs == QStringList{"open  Nolt layout (*.nlt)"}; }},
+        {"Ctrl+S",
+         [](Menus &t) {
+             return t.file_dialogs.size() == 2 && t.file_dialogs[1] == "save nlt Nolt layout (*.nlt)";
+         }},
         {"Ctrl+L", [](Menus &t) { return t.firmware_locked(0); }},
         {"Ctrl+U", [](Menus &t) { return !t.firmware_locked(0) && t.unlock_steps > 0; }},
         {"Ctrl+B", [](Menus &t) { return t.bootloader_jumps(0) == 1; }},
@@ -349,6 +374,8 @@ TEST_F(Menus, EveryShortcutTriggersItsHandler)
     };
     start({sixty_knob()});
     window->show();
+    cancel_file_dialogs();
+    sim->clear_exchanges();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);
         // The unlock dialog took the focus while it was open.
@@ -358,6 +385,7 @@ TEST_F(Menus, EveryShortcutTriggersItsHandler)
         QTest::keySequence(window.get(), QKeySequence(QString::fromLatin1(c.keys)));
         EXPECT_TRUE(c.done(*this));
     }
+    EXPECT_EQ(sim->command_counts(0).count("CMD_VIA_SET_KEYCODE"), 0u);
     // Exit went through the close handling, which stores the geometry.
     EXPECT_TRUE(stored("size").isValid());
 }
