@@ -27,22 +27,70 @@ uint32_t zero_low_byte_decode(uint32_t value)
     return value > 0xFF00 ? (value & 0xFF) << 8 : value;
 }
 
-// The character whose code is `byte`, as UTF-8: the buffer's text bytes read
-// back one character per byte.
-void append_code_point(std::string &out, uint8_t byte)
+// Whether `s` is well-formed UTF-8 (no overlong forms, surrogates or code
+// points past U+10FFFF).
+bool is_utf8(const std::string &s)
 {
-    if (byte < 0x80) {
-        out.push_back(static_cast<char>(byte));
-    } else {
-        out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-        out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<uint8_t>(s[i]);
+        size_t len = 0;
+        uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > s.size())
+            return false;
+        for (size_t k = 1; k < len; ++k) {
+            const auto cc = static_cast<uint8_t>(s[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        static const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
     }
+    return true;
+}
+
+// A text record's bytes as text. Text is written as UTF-8, so bytes that form
+// UTF-8 read back as the characters they were; anything else reads one
+// character per byte, the character's code being the byte.
+std::string text_from_bytes(const std::string &bytes)
+{
+    if (is_utf8(bytes))
+        return bytes;
+    std::string out;
+    for (char ch : bytes) {
+        const auto byte = static_cast<uint8_t>(ch);
+        if (byte < 0x80) {
+            out.push_back(ch);
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+            out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        }
+    }
+    return out;
 }
 
 // What decoding collects before it becomes actions.
 struct Item {
     enum Kind { Text, Keys, Delay } kind;
-    std::string text;
+    std::string text; // the record's bytes
     uint8_t code = 0; // SS_TAP_CODE, SS_DOWN_CODE or SS_UP_CODE
     std::vector<uint32_t> keys;
     int64_t delay = 0;
@@ -52,7 +100,7 @@ void add_text(std::vector<Item> &items, uint8_t byte)
 {
     if (items.empty() || items.back().kind != Item::Text)
         items.push_back({Item::Text, {}, 0, {}, 0});
-    append_code_point(items.back().text, byte);
+    items.back().text.push_back(static_cast<char>(byte));
 }
 
 void add_key(std::vector<Item> &items, uint8_t code, uint32_t keycode)
@@ -68,7 +116,7 @@ MacroActions to_actions(const std::vector<Item> &items)
     for (const Item &item : items) {
         switch (item.kind) {
         case Item::Text:
-            out.push_back(std::make_shared<ActionText>(item.text));
+            out.push_back(std::make_shared<ActionText>(text_from_bytes(item.text)));
             break;
         case Item::Delay:
             out.push_back(std::make_shared<ActionDelay>(item.delay));

@@ -98,6 +98,8 @@ TEST_F(MacroCodec, ActionsEncodeToTheirRecordsAndReadBack)
         {1, R"j([["tap", "KC_A", "KC_B"]])j", "01 04 01 05"},
         {0, R"j([["down", "KC_LCTRL"], ["text", "x"], ["up", "KC_LCTRL"]])j", "02 E0 78 03 E0"},
         {6, R"j([["text", "abc"]])j", "61 62 63"},
+        {6, R"j([["text", "é中"]])j", "C3 A9 E4 B8 AD"},
+        {1, R"j([["text", "Grüße"]])j", "47 72 C3 BC C3 9F 65"},
         {6, R"j([["delay", 300]])j", "01 04 2E 02"},
         {6, R"j([["delay", 0]])j", "01 04 01 01"},
         {6, R"j([["delay", 65024]])j", "01 04 FF FF"},
@@ -152,8 +154,17 @@ TEST_F(MacroCodec, BytesDecodeByTheRulesOfTheirGeneration)
         // An unknown record code is skipped as two bytes.
         {6, "01 09 61", R"j([["text", "a"]])j"},
         {6, "01 00 62", R"j([["text", "b"]])j"},
-        // One character per byte: UTF-8 text does not come back as written.
-        {6, "C3 A9", R"j([["text", "Ã©"]])j"},
+        // Text written as UTF-8 comes back as written; bytes that are not
+        // UTF-8 read one character per byte, in any generation.
+        {6, "C3 A9", R"j([["text", "é"]])j"},
+        {6, "E4 B8 AD 61", R"j([["text", "中a"]])j"},
+        {1, "F0 9F 98 80", R"j([["text", "😀"]])j"},
+        {6, "E9 61", R"j([["text", "éa"]])j"},
+        {6, "C3 A9 C3", R"j([["text", "Ã©Ã"]])j"},
+        {6, "C0 AF", R"j([["text", "À¯"]])j"},       // overlong
+        {6, "ED A0 80", R"j([["text", "í "]])j"}, // surrogate
+        // Each text record on its own: a key record between two halves of a character.
+        {6, "C3 01 01 04 A9", R"j([["text", "Ã"], ["tap", "KC_A"], ["text", "©"]])j"},
         // Text bytes 1 to 3 are key records below generation 2; from 2 on only 1 is.
         {1, "02 04 03 04", R"j([["down", "KC_A"], ["up", "KC_A"]])j"},
         {6, "02 04 03 04", R"j([["text", "\u0002\u0004\u0003\u0004"]])j"},
