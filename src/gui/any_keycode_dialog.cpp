@@ -82,4 +82,26 @@ std::optional<std::string> AnyKeycodeDialog::ask(const std::string &initial, QWi
     return std::nullopt;
 }
 
+void AnyKeycodeDialog::open_for_key(const std::string &keycode, bool inner, QWidget *parent,
+                                    QPointer<AnyKeycodeDialog> &open_one,
+                                    const std::function<void(const QString &)> &chosen)
+{
+    std::string initial = keycode;
+    if (inner) {
+        const KeycodePtr part = Keycode::find_inner_keycode(keycode);
+        initial = part ? part->qmk_id() : std::string();
+    }
+    if (open_one)
+        open_one->close();
+    auto *dlg = new AnyKeycodeDialog(initial, parent);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setModal(true);
+    connect(dlg, &QDialog::finished, dlg, [dlg, chosen](int result) {
+        if (result > 0 && !dlg->value().empty())
+            chosen(QString::fromStdString(dlg->value()));
+    });
+    open_one = dlg;
+    dlg->show();
+}
+
 } // namespace nolt

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
+
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +28,13 @@ class AnyKeycodeDialog : public QDialog
 
     // Opens the dialog modally; the keycode string when the user pressed OK.
     static std::optional<std::string> ask(const std::string &initial, QWidget *parent = nullptr);
+
+    // Opens the dialog for a key field without blocking (modal to its window),
+    // closing the one `open_one` still holds. With `inner` it starts from the
+    // inner keycode of a wrapping key. `chosen` gets the keycode string on OK.
+    static void open_for_key(const std::string &keycode, bool inner, QWidget *parent,
+                             QPointer<AnyKeycodeDialog> &open_one,
+                             const std::function<void(const QString &)> &chosen);
 
   private:
     void on_text_changed(const QString &text);

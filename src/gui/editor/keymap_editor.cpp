@@ -245,22 +245,9 @@ void KeymapEditor::on_any_keycode()
     drawn::KeyWidget *key = container->active_key;
     if (!key || !keyboard)
         return;
-    std::string initial = keycode_of(key->desc);
-    if (container->active_mask) {
-        const KeycodePtr inner = Keycode::find_inner_keycode(initial);
-        initial = inner ? inner->qmk_id() : std::string();
-    }
-    if (any_keycode_dialog)
-        any_keycode_dialog->close();
-    auto *dlg = new AnyKeycodeDialog(initial, keyboard_page);
-    dlg->setAttribute(Qt::WA_DeleteOnClose);
-    dlg->setModal(true);
-    connect(dlg, &QDialog::finished, this, [this, dlg](int result) {
-        if (result > 0 && !dlg->value().empty())
-            on_keycode_changed(QString::fromStdString(dlg->value()));
-    });
-    any_keycode_dialog = dlg;
-    dlg->show();
+    AnyKeycodeDialog::open_for_key(keycode_of(key->desc), container->active_mask, keyboard_page,
+                                   any_keycode_dialog,
+                                   [this](const QString &keycode) { on_keycode_changed(keycode); });
 }
 
 void KeymapEditor::on_keymap_override()

@@ -67,22 +67,8 @@ void SingleKeyWidget::on_anykey()
 {
     if (!active_key)
         return;
-    std::string initial = keycode_;
-    if (active_mask) {
-        const KeycodePtr inner = Keycode::find_inner_keycode(keycode_);
-        initial = inner ? inner->qmk_id() : std::string();
-    }
-    if (any_keycode_dialog)
-        any_keycode_dialog->close();
-    auto *dlg = new AnyKeycodeDialog(initial, this);
-    dlg->setAttribute(Qt::WA_DeleteOnClose);
-    dlg->setModal(true);
-    connect(dlg, &QDialog::finished, this, [this, dlg](int result) {
-        if (result > 0 && !dlg->value().empty())
-            on_keycode_changed(QString::fromStdString(dlg->value()));
-    });
-    any_keycode_dialog = dlg;
-    dlg->show();
+    AnyKeycodeDialog::open_for_key(keycode_, active_mask, this, any_keycode_dialog,
+                                   [this](const QString &keycode) { on_keycode_changed(keycode); });
 }
 
 void SingleKeyWidget::deselect()
