@@ -159,25 +159,27 @@ void ProtocolLighting::send_lighting(const Bytes &msg, int retries)
     send(msg, retries);
 }
 
+// One byte-sized lighting value: checked, kept in the image, then sent.
+void ProtocolLighting::set_lighting_value(int &field, int value, uint8_t id, const char *what, int retries)
+{
+    const uint8_t v = byte_value(value, what);
+    field = value;
+    send_lighting({CMD_VIA_LIGHTING_SET_VALUE, id, v}, retries);
+}
+
 void ProtocolLighting::set_qmk_rgblight_brightness(int value)
 {
-    const uint8_t v = byte_value(value, "underglow brightness");
-    underglow_brightness = value;
-    send_lighting({CMD_VIA_LIGHTING_SET_VALUE, QMK_RGBLIGHT_BRIGHTNESS, v}, 20);
+    set_lighting_value(underglow_brightness, value, QMK_RGBLIGHT_BRIGHTNESS, "underglow brightness", 20);
 }
 
 void ProtocolLighting::set_qmk_rgblight_effect(int index)
 {
-    const uint8_t v = byte_value(index, "underglow effect");
-    underglow_effect = index;
-    send_lighting({CMD_VIA_LIGHTING_SET_VALUE, QMK_RGBLIGHT_EFFECT, v}, 20);
+    set_lighting_value(underglow_effect, index, QMK_RGBLIGHT_EFFECT, "underglow effect", 20);
 }
 
 void ProtocolLighting::set_qmk_rgblight_effect_speed(int value)
 {
-    const uint8_t v = byte_value(value, "underglow effect speed");
-    underglow_effect_speed = value;
-    send_lighting({CMD_VIA_LIGHTING_SET_VALUE, QMK_RGBLIGHT_EFFECT_SPEED, v}, 20);
+    set_lighting_value(underglow_effect_speed, value, QMK_RGBLIGHT_EFFECT_SPEED, "underglow effect speed", 20);
 }
 
 void ProtocolLighting::set_qmk_rgblight_color(int h, int s, int v)
@@ -191,16 +193,12 @@ void ProtocolLighting::set_qmk_rgblight_color(int h, int s, int v)
 
 void ProtocolLighting::set_qmk_backlight_brightness(int value)
 {
-    const uint8_t v = byte_value(value, "backlight brightness");
-    backlight_brightness = value;
-    send_lighting({CMD_VIA_LIGHTING_SET_VALUE, QMK_BACKLIGHT_BRIGHTNESS, v}, 1);
+    set_lighting_value(backlight_brightness, value, QMK_BACKLIGHT_BRIGHTNESS, "backlight brightness", 1);
 }
 
 void ProtocolLighting::set_qmk_backlight_effect(int value)
 {
-    const uint8_t v = byte_value(value, "backlight effect");
-    backlight_effect = value;
-    send_lighting({CMD_VIA_LIGHTING_SET_VALUE, QMK_BACKLIGHT_EFFECT, v}, 1);
+    set_lighting_value(backlight_effect, value, QMK_BACKLIGHT_EFFECT, "backlight effect", 1);
 }
 
 void ProtocolLighting::send_noltrgb_mode()

@@ -85,6 +85,7 @@ class ProtocolLighting : public virtual BaseProtocol
     virtual void send_lighting(const Bytes &msg, int retries);
 
   private:
+    void set_lighting_value(int &field, int value, uint8_t id, const char *what, int retries);
     void send_noltrgb_mode();
 };
 
