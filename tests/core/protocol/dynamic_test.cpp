@@ -4,6 +4,7 @@
 #include "core/keycodes/keycode.h"
 #include "core/protocol/constants.h"
 #include "core/protocol/dynamic.h"
+#include "core/protocol/fake_device.h"
 #include "core/protocol/keyboard_comm.h"
 
 #include <gmock/gmock.h>
@@ -13,29 +14,13 @@
 #include <sstream>
 
 using namespace nolt;
+using nolt::test::hex_bytes;
+using nolt::test::hex_text;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 namespace
 {
-
-Bytes hex_bytes(const std::string &text)
-{
-    Bytes out;
-    std::istringstream in(text);
-    std::string b;
-    while (in >> b)
-        out.push_back(static_cast<uint8_t>(std::stoul(b, nullptr, 16)));
-    return out;
-}
-
-std::string hex_text(const Bytes &bytes)
-{
-    std::string out;
-    for (uint8_t b : bytes)
-        out += (out.empty() ? "" : " ") + hex(b, 2);
-    return out;
-}
 
 // A keyboard whose messages go to a script: `answer` gives the reply to each
 // request (32 zero bytes when unset); `fail` makes the next sends throw.

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "core/device/hid.h"
+#include "core/format.h"
 #include "core/types.h"
 
 #include <functional>
 #include <lzma.h>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,6 +47,25 @@ class FakeDevice : public HidDevice
     Bytes pending;
     int closes = 0;
 };
+
+// Bytes from hexadecimal text ("01 0A FF"), and back.
+inline Bytes hex_bytes(const std::string &text)
+{
+    Bytes out;
+    std::istringstream in(text);
+    std::string b;
+    while (in >> b)
+        out.push_back(static_cast<uint8_t>(std::stoul(b, nullptr, 16)));
+    return out;
+}
+
+inline std::string hex_text(const Bytes &bytes)
+{
+    std::string out;
+    for (uint8_t b : bytes)
+        out += (out.empty() ? "" : " ") + hex(b, 2);
+    return out;
+}
 
 // A 32-byte reply with the given leading bytes.
 inline Bytes reply(std::initializer_list<uint8_t> head)

@@ -14,29 +14,13 @@
 
 using namespace nolt;
 using nolt::test::FakeDevice;
+using nolt::test::hex_bytes;
+using nolt::test::hex_text;
 using nolt::test::reply;
 using ::testing::HasSubstr;
 
 namespace
 {
-
-Bytes hex_bytes(const std::string &text)
-{
-    Bytes out;
-    std::istringstream in(text);
-    std::string b;
-    while (in >> b)
-        out.push_back(static_cast<uint8_t>(std::stoul(b, nullptr, 16)));
-    return out;
-}
-
-std::string hex_text(const Bytes &bytes)
-{
-    std::string out;
-    for (uint8_t b : bytes)
-        out += (out.empty() ? "" : " ") + hex(b, 2);
-    return out;
-}
 
 // A macro from its saved forms, through the same road a layout file takes.
 MacroActions actions(const Json &forms)
