@@ -2,6 +2,7 @@
 // written only when NOLT_SCREENSHOT_DIR names a folder (run under xvfb-run for
 // the platform's own fonts).
 #include "dynamic_fixture.h"
+#include "gui/screenshot.h"
 
 #include "gui/i18n.h"
 #include "gui/themes.h"
@@ -11,23 +12,8 @@
 #include <QDir>
 
 using namespace nolt;
-
-namespace
-{
-
-QString screenshot_dir()
-{
-    return qEnvironmentVariable("NOLT_SCREENSHOT_DIR");
-}
-
-void save(QWidget &widget, const QString &name)
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    ASSERT_TRUE(widget.grab().save(QDir(screenshot_dir()).filePath(name))) << name.toStdString();
-}
-
-} // namespace
+using nolt::test::save;
+using nolt::test::screenshot_dir;
 
 TEST_F(DynamicEditors, Screenshots)
 {

@@ -2,6 +2,7 @@
 // step: written only when NOLT_SCREENSHOT_DIR names a folder (run under
 // xvfb-run for the platform's own fonts).
 #include "editor_fixture.h"
+#include "gui/screenshot.h"
 
 #include "gui/i18n.h"
 #include "gui/themes.h"
@@ -17,24 +18,8 @@
 #include <memory>
 
 using namespace nolt;
-
-namespace
-{
-
-QString screenshot_dir()
-{
-    return qEnvironmentVariable("NOLT_SCREENSHOT_DIR");
-}
-
-void save(QWidget &widget, const QString &name)
-{
-    // Size changes travel up the nested layouts one event round at a time.
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    ASSERT_TRUE(widget.grab().save(QDir(screenshot_dir()).filePath(name))) << name.toStdString();
-}
-
-} // namespace
+using nolt::test::save;
+using nolt::test::screenshot_dir;
 
 TEST_F(SimEditors, Screenshots)
 {

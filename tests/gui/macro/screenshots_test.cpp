@@ -1,5 +1,6 @@
 // Pictures of the Macros tab for a person to look at: written only when
 // NOLT_SCREENSHOT_DIR names a folder (run under xvfb-run for real fonts).
+#include "gui/screenshot.h"
 #include "macro_fixture.h"
 
 #include "gui/macro/macro_action_ui.h"
@@ -13,23 +14,8 @@
 #include <QTimer>
 
 using namespace nolt;
-
-namespace
-{
-
-QString screenshot_dir()
-{
-    return qEnvironmentVariable("NOLT_SCREENSHOT_DIR");
-}
-
-void save(QWidget &widget, const QString &name)
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    ASSERT_TRUE(widget.grab().save(QDir(screenshot_dir()).filePath(name))) << name.toStdString();
-}
-
-} // namespace
+using nolt::test::save;
+using nolt::test::screenshot_dir;
 
 TEST_F(MacroEditorSim, Screenshots)
 {

@@ -2,6 +2,7 @@
 // at: written only when NOLT_SCREENSHOT_DIR names a folder (run under
 // xvfb-run for the platform's own fonts).
 #include "editor_fixture.h"
+#include "gui/screenshot.h"
 
 #include "gui/themes.h"
 
@@ -9,21 +10,11 @@
 #include <QTabWidget>
 
 using namespace nolt;
+using nolt::test::save;
+using nolt::test::screenshot_dir;
 
 namespace
 {
-
-QString screenshot_dir()
-{
-    return qEnvironmentVariable("NOLT_SCREENSHOT_DIR");
-}
-
-void save(QWidget *widget, const QString &name)
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    ASSERT_TRUE(widget->grab().save(QDir(screenshot_dir()).filePath(name))) << name.toStdString();
-}
 
 using Screenshots = EditorTest;
 

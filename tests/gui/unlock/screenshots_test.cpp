@@ -13,6 +13,7 @@
 #include "gui/editor/matrix_test.h"
 #include "gui/i18n.h"
 #include "gui/main_window.h"
+#include "gui/screenshot.h"
 #include "gui/themes.h"
 #include "gui/unlocker.h"
 #include "gui/widgets/keyboard_widget.h"
@@ -24,21 +25,11 @@
 #include <gtest/gtest.h>
 
 using namespace nolt;
+using nolt::test::save;
+using nolt::test::screenshot_dir;
 
 namespace
 {
-
-QString screenshot_dir()
-{
-    return qEnvironmentVariable("NOLT_SCREENSHOT_DIR");
-}
-
-void save(QWidget &widget, const QString &name)
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    EXPECT_TRUE(widget.grab().save(QDir(screenshot_dir()).filePath(name))) << name.toStdString();
-}
 
 TEST(UnlockScreenshots, DialogHalfFullAndMatrixTesterWithKeysHeld)
 {
