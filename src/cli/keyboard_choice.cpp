@@ -1,26 +1,23 @@
 #include "cli/keyboard_choice.h"
 
 #include "cli/command.h"
+#include "core/file_read.h"
 #include "core/json_parse.h"
 
 #include <CLI/CLI.hpp>
 
-#include <fstream>
-#include <sstream>
 
 namespace nolt::cli
 {
 
 std::string read_text_file(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Failure{"cannot read " + path, 2};
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (in.bad())
-        throw Failure{"cannot read " + path, 2};
-    return ss.str();
+    try {
+        return read_regular_file(path, CLI_FILE_MAX_BYTES);
+    } catch (const std::runtime_error &e) {
+        const std::string why = e.what();
+        throw Failure{why == "cannot be read" ? "cannot read " + path : path + " " + why, 2};
+    }
 }
 
 Json read_json_file(const std::string &path, int invalid_code)

@@ -21,7 +21,12 @@ namespace nolt::cli
 // is not JSON (or nested too deeply) with `invalid_code`.
 Json read_json_file(const std::string &path, int invalid_code = 2);
 
-// The text of a file read whole, for files that are not JSON or are checked elsewhere.
+// Files the commands read (KLE layouts, definition stacks, layout files) are
+// far smaller; a larger one is refused before it is read.
+constexpr size_t CLI_FILE_MAX_BYTES = 16u << 20;
+
+// The text of a regular file read whole, for files that are not JSON or are
+// checked elsewhere; exit code 2 when it cannot be read.
 std::string read_text_file(const std::string &path);
 
 // Adds --via-stack FILE: a definition stack read into `stack` (an empty object

@@ -689,6 +689,11 @@ void MainWindow::load_layout_file(const QString &path)
         refused(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         return;
     }
+    // A device or a pipe would be read without end.
+    if (!QFileInfo(path).isFile()) {
+        refused(QStringLiteral("%1 is not a regular file").arg(path));
+        return;
+    }
     if (file.size() > qint64(LAYOUT_FILE_MAX_BYTES)) {
         refused(QStringLiteral("%1 is %2 bytes, more than the %3 a layout file can hold")
                     .arg(path)

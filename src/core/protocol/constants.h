@@ -73,6 +73,11 @@ constexpr uint8_t DYNAMIC_NOLT_ALT_REPEAT_KEY_SET = 0x08;
 // its 4-byte header.
 constexpr std::size_t BUFFER_FETCH_CHUNK = 28;
 
+// Most requests one load may spend on the keymap buffer and the encoders. The
+// largest real keyboards (32 layers of 6 x 21 keys, a few encoders) need about
+// 450; a keyboard that would need more is refused before the first is sent.
+constexpr uint64_t MAX_KEYMAP_LOAD_REQUESTS = 4096;
+
 // Protocol versions this program can load; -1 stands for a version that was not read.
 constexpr std::array<int, 2> SUPPORTED_VIA_PROTOCOL = {-1, 9};
 constexpr std::array<int, 8> SUPPORTED_NOLT_PROTOCOL = {-1, 0, 1, 2, 3, 4, 5, 6};

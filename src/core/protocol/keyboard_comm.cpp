@@ -282,13 +282,28 @@ void Keyboard::apply_definition(const Json &def)
     const int new_rows = matrix_size(*matrix, "rows");
     const int new_cols = matrix_size(*matrix, "cols");
 
-    definition = def;
+    // Checked before anything is replaced, so a bad member leaves the keyboard as it was.
+    std::optional<bool> new_kasu;
+    std::optional<std::optional<std::string>> new_midi;
     if (auto n = def.find("nolt"); n != def.end() && n->is_object()) {
-        kasu = n->value("kasu", false);
+        if (auto k = n->find("kasu"); k != n->end()) {
+            if (!k->is_boolean())
+                throw std::runtime_error(format(
+                    "the keyboard definition's \"nolt\".\"kasu\" must be true or false, not {}", k->dump()));
+            new_kasu = k->get<bool>();
+        } else {
+            new_kasu = false;
+        }
         auto m = n->find("midi");
-        midi = m != n->end() && m->is_string() ? std::optional<std::string>(m->get<std::string>())
-                                               : std::nullopt;
+        new_midi = m != n->end() && m->is_string() ? std::optional<std::string>(m->get<std::string>())
+                                                   : std::nullopt;
     }
+
+    definition = def;
+    if (new_kasu)
+        kasu = *new_kasu;
+    if (new_midi)
+        midi = *new_midi;
     const Json &layouts = def["layouts"];
     auto labels = layouts.find("labels");
     layout_labels = labels != layouts.end() ? std::optional<Json>(*labels) : std::nullopt;
@@ -355,7 +370,17 @@ void Keyboard::reload_keymap()
     if (layers > 0 && layer_bytes > 0x10000)
         throw std::runtime_error(
             format("a keymap of {} rows and {} columns is larger than the keyboard can address", rows, cols));
-    const Bytes buf = read_buffer(CMD_VIA_KEYMAP_GET_BUFFER, static_cast<size_t>(layer_bytes) * layers);
+    // What the reads below will cost, bounded before the first is sent: a
+    // keyboard reporting absurd sizes would otherwise hold the window for minutes.
+    const uint64_t keymap_bytes = layer_bytes * static_cast<uint64_t>(std::max(layers, 0));
+    const uint64_t requests = (keymap_bytes + BUFFER_FETCH_CHUNK - 1) / BUFFER_FETCH_CHUNK +
+                              static_cast<uint64_t>(std::max(layers, 0)) * encoderpos.size();
+    if (requests > MAX_KEYMAP_LOAD_REQUESTS)
+        throw std::runtime_error(format("reading the keymap of {} layers of {} x {} keys and {} encoders would "
+                                        "take {} requests, more than the {} one load may send",
+                                        layers, rows, cols, encoderpos.size(), requests,
+                                        MAX_KEYMAP_LOAD_REQUESTS));
+    const Bytes buf = read_buffer(CMD_VIA_KEYMAP_GET_BUFFER, static_cast<size_t>(keymap_bytes));
 
     for (int layer = 0; layer < layers; ++layer) {
         for (const auto &[row, col] : rowcol) {

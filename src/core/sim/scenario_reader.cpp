@@ -1,5 +1,7 @@
 #include "core/sim/scenario_reader.h"
 
+#include "core/file_read.h"
+
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -125,17 +127,7 @@ Parsed parse_whole(const Json &v, Whole &out)
 
 std::string read_text_file(const std::string &path)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw std::runtime_error("is a folder, not a file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (in.bad())
-        throw std::runtime_error("cannot be read");
-    return ss.str();
+    return read_regular_file(path, SIM_FILE_MAX_BYTES);
 }
 
 std::string member_path(const std::string &parent, const std::string &name)

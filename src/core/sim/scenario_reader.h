@@ -33,8 +33,12 @@ std::string index_path(const std::string &parent, size_t index);
 // A value as it appears in a message: compact JSON, cut short when long.
 std::string value_text(const Json &v);
 
-// The whole content of a file the scenario names; std::runtime_error saying
-// why it cannot be read ("cannot be read", "is a folder, not a file").
+// Scenarios, definitions and state files are far smaller; a larger one is refused.
+constexpr size_t SIM_FILE_MAX_BYTES = 16u << 20;
+
+// The whole content of a regular file the scenario names; std::runtime_error
+// saying why it cannot be read ("cannot be read", "is a folder, not a file",
+// "is not a regular file", or its size beyond the limit).
 std::string read_text_file(const std::string &path);
 
 // A whole number: a JSON integer, or a text holding a decimal or 0x

@@ -3,6 +3,7 @@
 #include "core/device/hidproxy.h"
 #include "core/device/nolt_device.h"
 #include "core/device/util.h"
+#include "core/format.h"
 #include "core/protocol/constants.h"
 #include "core/protocol/keyboard_comm.h"
 #include "core/sim/sim_backend.h"
@@ -166,6 +167,82 @@ TEST_F(SimLoad, ViaOnlyKeyboardWithAHandedInDefinitionStillAsksForEncoders)
     EXPECT_EQ(requests({CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_KEYBOARD_ID}), 0u);
     EXPECT_EQ(requests({CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_ENCODER}), 4u * kb.encoderpos.size());
     EXPECT_GT(kb.encoderpos.size(), 0u);
+}
+
+TEST_F(SimLoad, WronglyTypedUpdaterFlagNamesTheMemberAndKeepsTheDefinition)
+{
+    Json def = read_json(fs::path(NOLT_FIXTURES) / "defs/demo40.json");
+    start({{"definition", "../defs/demo40.json"}, {"nolt_protocol", -1}});
+    Keyboard kb(handle.get());
+    kb.reload(&def);
+    const Json before = kb.definition;
+    const bool kasu = kb.kasu;
+    for (const Json &value : {Json("yes"), Json(1), Json::object()}) {
+        SCOPED_TRACE(value.dump());
+        def["nolt"] = {{"kasu", value}};
+        try {
+            kb.reload(&def);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error &e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "the keyboard definition's \"nolt\".\"kasu\" must be true or false, not " + value.dump());
+        }
+        EXPECT_EQ(kb.definition, before);
+        EXPECT_EQ(kb.kasu, kasu);
+    }
+    def["nolt"] = {{"kasu", !kasu}};
+    kb.reload(&def);
+    EXPECT_EQ(kb.kasu, !kasu);
+}
+
+// What one load may send is bounded before the first keymap read: 255 layers
+// of 256 encoders would take 65,280 encoder reads alone.
+TEST_F(SimLoad, KeymapReadsBeyondTheLoadBudgetAreRefusedBeforeSending)
+{
+    struct Case {
+        int layers;
+        int encoders;
+        int rows, cols;
+        const char *message; // empty: loads
+    };
+    const Case cases[] = {
+        {255, 256, 1, 1,
+         "reading the keymap of 255 layers of 1 x 1 keys and 256 encoders would take 65299 requests, more than "
+         "the 4096 one load may send"},
+        {255, 0, 16, 32,
+         "reading the keymap of 255 layers of 16 x 32 keys and 0 encoders would take 9326 requests, more than "
+         "the 4096 one load may send"},
+        {32, 4, 6, 21, ""}, // a large real keyboard: 288 buffer reads and 128 encoder reads
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        Json row = Json::array({"0,0"});
+        for (int e = 0; e < c.encoders; ++e) {
+            row.push_back(format("{},0\n\n\n\n\n\n\n\n\ne", e));
+            row.push_back(format("{},1\n\n\n\n\n\n\n\n\ne", e));
+        }
+        const Json def = {{"name", "Budget"},
+                          {"matrix", {{"rows", c.rows}, {"cols", c.cols}}},
+                          {"layouts", {{"keymap", Json::array({row})}}}};
+        start({{"definition", def}, {"layers", c.layers}, {"nolt_protocol", -1}});
+        Keyboard kb(handle.get());
+        if (*c.message) {
+            try {
+                kb.reload(&def);
+                ADD_FAILURE() << "loaded";
+            } catch (const std::runtime_error &e) {
+                EXPECT_EQ(std::string(e.what()), c.message);
+            }
+            EXPECT_EQ(requests({CMD_VIA_KEYMAP_GET_BUFFER}), 0u);
+            EXPECT_EQ(requests({CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_ENCODER}), 0u);
+        } else {
+            kb.reload(&def);
+            EXPECT_EQ(requests({CMD_VIA_KEYMAP_GET_BUFFER}), 288u);
+            EXPECT_EQ(requests({CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_ENCODER}), 128u);
+        }
+        handle->close();
+        handle.reset();
+    }
 }
 
 TEST_F(SimLoad, CorruptOrMissizedDefinitionFailsWithTheDecoderError)

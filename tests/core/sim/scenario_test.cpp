@@ -169,5 +169,44 @@ TEST(Scenario, DeeplyNestedFilesAreRefusedWithoutCrashing)
     rmdir(dir.c_str());
 }
 
+// Files a scenario names are read only when they are regular files of a
+// bounded size: a device such as /dev/zero would be read without end.
+TEST(Scenario, NamedFilesMustBeRegularAndBounded)
+{
+    char tmpl[] = "/tmp/nolt-scenario-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    {
+        std::ofstream big(dir + "/big.json");
+        big << "\"" << std::string(SIM_FILE_MAX_BYTES, 'x') << "\"";
+    }
+    struct Case {
+        Json device;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{{"definition", "/dev/zero"}}, "is not a regular file"},
+        {{{"state_file", "/dev/zero"}}, "state file /dev/zero: is not a regular file"},
+        {{{"type", "bootloader"}, {"state_file", "/dev/zero"}}, "state file /dev/zero: is not a regular file"},
+        {{{"definition", dir}}, "is a folder, not a file"},
+        {{{"definition", "big.json"}}, "is 16777218 bytes, more than the 16777216 a file here may hold"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.device.dump());
+        std::ofstream(dir + "/scenario.json") << Json{{"devices", Json::array({c.device})}}.dump();
+        try {
+            auto backend = SimBackend::from_file(dir + "/scenario.json");
+            for (const auto &d : backend->enumerate())
+                backend->device()->open_path(d.path);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::exception &e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    for (const char *file : {"big.json", "scenario.json"})
+        std::remove((dir + "/" + file).c_str());
+    rmdir(dir.c_str());
+}
+
 } // namespace
 } // namespace nolt::sim::testing

@@ -159,9 +159,13 @@ TEST_F(LayoutFileCommands, RefusedFileShowsWhyAndSendsNothing)
     window->load_layout_file(file("bad.nlt"));
     window->load_layout_file(file("text.nlt"));
     window->load_layout_file(file("missing.nlt"));
+    window->load_layout_file(QStringLiteral("/dev/zero")); // would be read without end
+    window->load_layout_file(dir.path());
     EXPECT_EQ(writes(0), 0u);
     EXPECT_TRUE(questions.isEmpty()) << "a refused file asks nothing";
-    ASSERT_EQ(warnings.size(), 3);
+    ASSERT_EQ(warnings.size(), 5);
+    EXPECT_EQ(warnings[3], "未恢复布局文件：\n/dev/zero is not a regular file");
+    EXPECT_TRUE(warnings[4].startsWith("未恢复布局文件：\ncannot read " + dir.path())) << warnings[4].toStdString();
     EXPECT_EQ(warnings[0], "未恢复布局文件：\nlayout[1][2][3] must be a keycode or -1, got 7");
     EXPECT_TRUE(warnings[1].startsWith("未恢复布局文件：\nthe layout file is not UTF-8 JSON"))
         << warnings[1].toStdString();
