@@ -34,15 +34,16 @@ set(CPACK_PACKAGE_NAME nolt)
 set(CPACK_PACKAGE_VENDOR "Lumo")
 set(CPACK_PACKAGE_CONTACT "Lumo <support@lumo-keys.example.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configurator for programmable USB keyboards")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "configurator for programmable USB keyboards\n"
-    "Nolt configures keyboards whose firmware speaks the VIA raw-HID protocol,\n"
-    "optionally with the Nolt protocol and its bootloader: keymap, encoders,\n"
-    "macros, tap dance, combos, key overrides, firmware settings, lighting,\n"
-    "saved layout files and firmware updates. Chinese by default, English\n"
-    "selectable. Includes nolt-cli, a command-line companion for scripts, and a\n"
-    "udev rule that lets the logged-in user reach Nolt keyboards and the Nolt\n"
-    "bootloader without root.")
+# The extended description (CPack puts the summary above it); one string, as
+# separate strings would be joined with ";".
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
+Nolt configures keyboards whose firmware speaks the VIA raw-HID protocol,
+optionally with the Nolt protocol and its bootloader: keymap, encoders,
+macros, tap dance, combos, key overrides, firmware settings, lighting,
+saved layout files and firmware updates. Chinese by default, English
+selectable. Includes nolt-cli, a command-line companion for scripts, and a
+udev rule that lets the logged-in user reach Nolt keyboards and the Nolt
+bootloader without root.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -7,8 +7,8 @@
 # cache and preferences in the XDG folders.
 # Usage: check_installed.sh ROOT SCENARIO_DIR
 set -eu
-root=$1
-scenarios=$2
+root=$(cd "$1" && pwd)
+scenarios=$(cd "$2" && pwd)
 usr=$root/usr
 app_id=com.example.lumo_keys.Nolt
 work=$(mktemp -d)
@@ -41,7 +41,7 @@ tr -d ' \n' <"$work/dump.json" | grep -q '"settings":{[^}]*"6":5000' ||
     fail "nolt-cli udev-rule printed no rule"
 
 # nolt: starts with its window up and closes it, from a folder other than its
-# own. A broken cached stack in XDG_CACHE_HOME is reported and set aside, and
+# own. A start-up failure would wait in its message box: the time-out ends it. A broken cached stack in XDG_CACHE_HOME is reported and set aside, and
 # the window's geometry lands in XDG_CONFIG_HOME.
 mkdir -p "$work/cache/Nolt/Nolt" "$work/config" "$work/cwd"
 echo '{ not json' >"$work/cache/Nolt/Nolt/via_keyboards.json"
@@ -49,7 +49,7 @@ status=0
 (cd "$work/cwd" && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen NOLT_CLOSE_WHEN_SHOWN=1 \
     NOLT_SIMULATOR="$scenarios/keyboard_and_bootloader.json" XDG_CONFIG_HOME="$work/config" \
     XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" \
-    "$usr/bin/nolt") 2>"$work/nolt.err" || status=$?
+    timeout 120 "$usr/bin/nolt") 2>"$work/nolt.err" || status=$?
 [ "$status" -eq 0 ] || { cat "$work/nolt.err" >&2; fail "nolt exited with $status"; }
 grep -q "Failed to parse stored via_keyboards.json" "$work/nolt.err" ||
     { cat "$work/nolt.err" >&2; fail "nolt did not read the cache in XDG_CACHE_HOME"; }

@@ -17,7 +17,7 @@ dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -q '^\./postinst$' || { echo "che
 sh "$here/check_installed.sh" "$root" "$scenarios"
 
 # Errors fail the check; warnings are shown.
-lintian --no-tag-display-limit "$deb" | tee "$root/lintian.txt"
+lintian --tag-display-limit 0 "$deb" | tee "$root/lintian.txt"
 if grep -q '^E:' "$root/lintian.txt"; then
     echo "check_package: lintian reports errors" >&2
     exit 1
