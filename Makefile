@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench package package-test clean
 
 all: build
 
@@ -33,6 +33,16 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The Debian package (build/nolt_<version>_<arch>.deb), from the same build.
+package: build
+	rm -f $(BUILD)/nolt_*.deb
+	cd $(BUILD) && cpack -G DEB
+
+# Unpacks the package into a temporary folder and runs it from there, validates
+# its desktop entry and metainfo, and runs lintian on it; installs nothing.
+package-test: package
+	tests/packaging/check_package.sh $(BUILD)/nolt_*.deb tests/fixtures/scenarios
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b; done

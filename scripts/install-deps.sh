@@ -10,6 +10,7 @@ PACKAGES=(
   liblzma-dev nlohmann-json3-dev libssl-dev libevdev-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth imagemagick fonts-noto-cjk fonts-dejavu-core
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 
 missing=()

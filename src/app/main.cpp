@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -45,12 +46,18 @@ int main(int argc, char **argv)
         const QString icon = base + QStringLiteral("/Icon.ico");
         if (QFileInfo::exists(icon))
             app.setWindowIcon(QIcon(icon));
+        else if (QIcon::hasThemeIcon(QStringLiteral("nolt")))
+            app.setWindowIcon(QIcon::fromTheme(QStringLiteral("nolt"))); // the installed copy's icon
         nolt::check_keymaps();
         nolt::install_protocol();
         nolt::sim::install_from_environment();
         nolt::ApplicationContext ctx(base);
         nolt::MainWindow window(ctx);
         window.show();
+        // Start-up check of a copy (the package test): close the window, storing
+        // its preferences as a user's close would, once it is up.
+        if (qEnvironmentVariableIsSet("NOLT_CLOSE_WHEN_SHOWN"))
+            QTimer::singleShot(0, &window, &QWidget::close);
         return app.exec();
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());

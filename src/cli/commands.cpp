@@ -11,6 +11,7 @@ std::unique_ptr<Command> make_about_command();
 std::unique_ptr<Command> make_save_command();
 std::unique_ptr<Command> make_restore_command();
 std::unique_ptr<Command> make_flash_command();
+std::unique_ptr<Command> make_udev_rule_command();
 
 std::vector<std::unique_ptr<Command>> all_commands()
 {
@@ -23,6 +24,7 @@ std::vector<std::unique_ptr<Command>> all_commands()
     v.push_back(make_save_command());
     v.push_back(make_restore_command());
     v.push_back(make_flash_command());
+    v.push_back(make_udev_rule_command());
     return v;
 }
 

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/protocol/constants.h"
 #include "core/protocol/wire.h"
+#include "core/resources.h"
 
 #include <algorithm>
 #include <climits>
@@ -231,11 +232,10 @@ void set_settings_schema(std::shared_ptr<const SettingsSchema> schema)
 
 std::string default_settings_schema_path()
 {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
+    const std::string dir = program_dir();
+    if (dir.empty())
         return {};
-    return (exe.parent_path() / "resources" / "base" / QMK_SETTINGS_FILE).string();
+    return (std::filesystem::path(find_resource_dir(dir)) / QMK_SETTINGS_FILE).string();
 }
 
 std::shared_ptr<const SettingsSchema> settings_schema()

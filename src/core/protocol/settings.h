@@ -18,7 +18,7 @@
 namespace nolt
 {
 
-// The file the program ships its schema in (inside resources/base).
+// The file the program ships its schema in (inside its resource folder).
 constexpr const char *QMK_SETTINGS_FILE = "qmk_settings.json";
 
 // A qsid is 16 bits on the wire; 0xFFFF marks the end of a query reply.
@@ -71,7 +71,7 @@ class SettingsSchema
 // are then neither read nor written. Setting none goes back to that default.
 void set_settings_schema(std::shared_ptr<const SettingsSchema> schema);
 std::shared_ptr<const SettingsSchema> settings_schema();
-// resources/base/qmk_settings.json beside the running program ("" when unknown).
+// qmk_settings.json in the running program's resource folder ("" when unknown).
 std::string default_settings_schema_path();
 
 // The settings part of Keyboard.
