@@ -647,6 +647,14 @@ QString skipped_lines(const RestoreReport &report)
 
 } // namespace
 
+// Where the layout file dialogs open: the user's documents folder
+// (XDG_DOCUMENTS_DIR on Linux), else the home folder.
+QString layout_file_folder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 QString restore_report_text(const RestoreReport &report)
 {
     QString text = report.wrote_anything()
@@ -660,15 +668,15 @@ QString restore_report_text(const RestoreReport &report)
 
 void MainWindow::on_layout_load()
 {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QString(), QString(), QString::fromLatin1(LAYOUT_FILE_FILTER));
+    const QString path = QFileDialog::getOpenFileName(this, QString(), layout_file_folder(),
+                                                      QString::fromLatin1(LAYOUT_FILE_FILTER));
     if (!path.isEmpty())
         load_layout_file(path);
 }
 
 void MainWindow::on_layout_save()
 {
-    QFileDialog dialog(this);
+    QFileDialog dialog(this, QString(), layout_file_folder());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("nlt"));
     dialog.setNameFilter(QString::fromLatin1(LAYOUT_FILE_FILTER));

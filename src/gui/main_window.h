@@ -48,6 +48,10 @@ struct RestoreReport;
 // The message shown after a restore: what was written, then what was skipped and why.
 QString restore_report_text(const RestoreReport &report);
 
+// The folder the layout file dialogs open in: the user's documents folder when
+// it exists, else the home folder.
+QString layout_file_folder();
+
 // Whether a window of `size` placed at `pos` lies wholly inside `desktop`.
 bool window_fits(const QRect &desktop, const QPoint &pos, const QSize &size);
 

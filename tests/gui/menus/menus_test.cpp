@@ -14,6 +14,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <QFile>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 
@@ -84,11 +87,13 @@ class Menus : public WindowFixture
             file_dialogs << QStringLiteral("%1 %2 %3")
                                 .arg(dialog->acceptMode() == QFileDialog::AcceptSave ? "save" : "open",
                                      dialog->defaultSuffix(), dialog->nameFilters().join(';'));
+            folders << dialog->directory().absolutePath();
             dialog->reject();
         });
         timer->start(10);
     }
     QStringList file_dialogs;
+    QStringList folders;
 };
 
 TEST_F(Menus, SixMenusWithTheirEntriesShortcutsAndTranslations)
@@ -386,8 +391,29 @@ TEST_F(Menus, EveryShortcutTriggersItsHandler)
         EXPECT_TRUE(c.done(*this));
     }
     EXPECT_EQ(sim->command_counts(0).count("CMD_VIA_SET_KEYCODE"), 0u);
+    EXPECT_EQ(folders, (QStringList{layout_file_folder(), layout_file_folder()}));
     // Exit went through the close handling, which stores the geometry.
     EXPECT_TRUE(stored("size").isValid());
+}
+
+// The layout file dialogs open in the documents folder the desktop names
+// (XDG user dirs), or the home folder when it does not exist.
+TEST_F(Menus, LayoutFileDialogsOpenInTheDocumentsFolder)
+{
+    QTemporaryDir tmp;
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", tmp.path().toUtf8());
+    const QString docs = tmp.path() + "/文档";
+    auto name_documents = [&](const QString &folder) {
+        QFile f(tmp.path() + "/user-dirs.dirs");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("XDG_DOCUMENTS_DIR=\"" + folder + "\"\n").toUtf8());
+    };
+    name_documents(docs);
+    EXPECT_EQ(layout_file_folder(), QDir::homePath()) << "named but missing";
+    ASSERT_TRUE(QDir().mkpath(docs));
+    EXPECT_EQ(layout_file_folder(), docs);
+    qputenv("XDG_CONFIG_HOME", config);
 }
 
 TEST_F(Menus, SecurityShortcutsDoNothingWhileTheMenuIsHidden)
