@@ -64,7 +64,8 @@ KeymapEditor::KeymapEditor(LayoutEditor *layout_editor_, QWidget *parent)
     keyboard_row->addStretch();
     page->addLayout(keyboard_row);
 
-    tabbed_keycodes = new TabbedKeycodes();
+    // Made when the first keyboard is shown: the window appears without it.
+    tabbed_keycodes = new TabbedKeycodes(nullptr, true);
 
     addWidget(keyboard_page);
     addWidget(tabbed_keycodes);
