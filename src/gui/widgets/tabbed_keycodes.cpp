@@ -273,13 +273,14 @@ void Tab::add_alternative(AlternativeDisplay *alternative)
     alternatives.push_back(alternative);
 }
 
-void Tab::recreate_buttons(KeycodeFilter filter)
+void Tab::recreate_buttons(KeycodeFilter filter, bool placed)
 {
     for (AlternativeDisplay *alternative : alternatives)
         alternative->recreate_buttons(filter);
-    // A tab with buttons is shown or hidden by the tab widget, as its page.
-    if (!has_buttons())
-        hide();
+    // A page in the tab bar is shown and hidden by the tab widget; showing it
+    // here would put it over the current one.
+    if (!placed || !has_buttons())
+        setVisible(has_buttons());
     select_alternative();
 }
 
@@ -389,7 +390,7 @@ void FilteredTabbedKeycodes::recreate_keycode_buttons()
     labelled_revision = KeycodeDisplay::revision();
     std::vector<std::pair<Tab *, QString>> wanted;
     for (Tab *tab : tabs) {
-        tab->recreate_buttons(keycode_filter);
+        tab->recreate_buttons(keycode_filter, indexOf(tab) >= 0);
         if (tab->has_buttons())
             wanted.emplace_back(tab, nolt::tr("TabbedKeycodes", tab->label));
     }

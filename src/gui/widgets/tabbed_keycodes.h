@@ -114,7 +114,8 @@ class Tab : public QScrollArea
         const std::vector<QString> &prefix_buttons = {});
 
     // Brings every alternative up to date; a tab left without buttons hides.
-    void recreate_buttons(KeycodeFilter filter);
+    // `placed`: the tab is a page of a tab bar, which shows and hides it.
+    void recreate_buttons(KeycodeFilter filter, bool placed = false);
     void relabel_buttons();
     bool has_buttons() const;
     // Shows the first alternative that fits the width, the others hidden.
