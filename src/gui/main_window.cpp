@@ -145,7 +145,7 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
 
     tabs = new QTabWidget();
     connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::on_tab_changed);
-    auto *tray = new TabbedKeycodes();
+    auto *tray = new TabbedKeycodes(nullptr, true); // made when first opened
     tray->make_tray();
     tray_keycodes = tray;
     refresh_tabs();

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace nolt
@@ -64,7 +65,8 @@ KeymapEditor::KeymapEditor(LayoutEditor *layout_editor_, QWidget *parent)
     keyboard_row->addStretch();
     page->addLayout(keyboard_row);
 
-    tabbed_keycodes = new TabbedKeycodes();
+    // Made when the first keyboard is shown: the window appears without it.
+    tabbed_keycodes = new TabbedKeycodes(nullptr, true);
 
     addWidget(keyboard_page);
     addWidget(tabbed_keycodes);
@@ -121,29 +123,40 @@ void KeymapEditor::rebuild(std::shared_ptr<NoltDevice> d)
 
 void KeymapEditor::make_layer_buttons()
 {
-    for (SquareButton *b : layer_buttons) {
+    // The buttons of layers both keyboards have, and the zoom pair, stay.
+    const size_t layers = static_cast<size_t>(std::max(0, keyboard->layers));
+    std::vector<SquareButton *> zoom_buttons;
+    if (layer_buttons.size() >= 2) {
+        zoom_buttons.assign(layer_buttons.end() - 2, layer_buttons.end());
+        layer_buttons.erase(layer_buttons.end() - 2, layer_buttons.end());
+    }
+    while (layer_buttons.size() > layers) {
+        SquareButton *b = layer_buttons.back();
+        layer_buttons.pop_back();
         b->hide();
         b->deleteLater();
     }
-    layer_buttons.clear();
-
-    for (int x = 0; x < keyboard->layers; ++x) {
-        auto *btn = new SquareButton(QString::number(x));
+    for (size_t x = layer_buttons.size(); x < layers; ++x) {
+        const int layer = static_cast<int>(x);
+        auto *btn = new SquareButton(QString::number(layer));
         btn->setFocusPolicy(Qt::NoFocus);
         btn->setRelSize(LAYER_BUTTON_SIZE);
         btn->setCheckable(true);
-        connect(btn, &QPushButton::clicked, this, [this, x] { switch_layer(x); });
+        connect(btn, &QPushButton::clicked, this, [this, layer] { switch_layer(layer); });
         layer_row->addWidget(btn);
         layer_buttons.push_back(btn);
     }
-    for (const auto &[text, delta] : {std::pair{"+", ZOOM_STEP}, std::pair{"-", -ZOOM_STEP}}) {
-        auto *btn = new SquareButton(QString::fromLatin1(text));
-        btn->setFocusPolicy(Qt::NoFocus);
-        const double step = delta;
-        connect(btn, &QPushButton::clicked, this, [this, step] { zoom(step); });
-        zoom_column->addWidget(btn);
-        layer_buttons.push_back(btn);
+    if (zoom_buttons.empty()) {
+        for (const auto &[text, delta] : {std::pair{"+", ZOOM_STEP}, std::pair{"-", -ZOOM_STEP}}) {
+            auto *btn = new SquareButton(QString::fromLatin1(text));
+            btn->setFocusPolicy(Qt::NoFocus);
+            const double step = delta;
+            connect(btn, &QPushButton::clicked, this, [this, step] { zoom(step); });
+            zoom_column->addWidget(btn);
+            zoom_buttons.push_back(btn);
+        }
     }
+    layer_buttons.insert(layer_buttons.end(), zoom_buttons.begin(), zoom_buttons.end());
 }
 
 void KeymapEditor::zoom(double delta)

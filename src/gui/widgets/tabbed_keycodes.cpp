@@ -2,11 +2,13 @@
 
 #include "core/kle/kle_serial.h"
 #include "gui/i18n.h"
+#include "gui/keycode_display.h"
 #include "gui/widgets/palette_boards.h"
 
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -133,36 +135,107 @@ void AlternativeDisplay::build(const char *board, const std::vector<QString> &pr
         connect(button, &QPushButton::clicked, this, [this, title] { emit keycode_changed(title); });
         key_layout->addWidget(button);
     }
+    prefix_count = key_layout->count();
+}
+
+SquareButton *AlternativeDisplay::make_button()
+{
+    auto *button = new SquareButton(this);
+    button->setRelSize(KEYCODE_BTN_RATIO);
+    // A pooled button keeps its id: the record behind it may be a newer one.
+    connect(button, &QPushButton::clicked, this,
+            [this, button] { emit keycode_changed(QString::fromStdString(button->keycode->qmk_id())); });
+    return button;
 }
 
 void AlternativeDisplay::recreate_buttons(KeycodeFilter filter)
 {
-    for (SquareButton *button : buttons) {
-        key_layout->removeWidget(button);
-        button->hide();
-        button->deleteLater();
-    }
-    buttons.clear();
+    ++pass;
+    const unsigned revision = KeycodeDisplay::revision();
+    const std::string language = get_language();
+    const bool relabel_all = revision != labelled_revision || language != labelled_language;
 
     const KeycodeList &list = live_keycodes ? *live_keycodes : keycodes;
+    std::vector<SquareButton *> placed;
+    placed.reserve(list.size());
+    std::vector<SquareButton *> to_label;
+    std::vector<SquareButton *> fresh; // made or brought back by this pass
     for (const KeycodePtr &keycode : list) {
         if (keycode->hidden() || (filter && !filter(keycode->qmk_id())))
             continue;
-        auto *button = new SquareButton(this);
-        button->setRelSize(KEYCODE_BTN_RATIO);
-        button->setToolTip(tooltip_of(keycode->qmk_id()));
-        button->keycode = keycode;
-        connect(button, &QPushButton::clicked, this,
-                [this, id = QString::fromStdString(keycode->qmk_id())] { emit keycode_changed(id); });
-        key_layout->addWidget(button);
-        buttons.push_back(button);
+        Pooled &slot = pool[keycode->qmk_id()];
+        if (slot.pass != pass) {
+            slot.pass = pass;
+            slot.taken = 0;
+        }
+        SquareButton *button;
+        if (slot.taken < slot.made.size()) {
+            button = slot.made[slot.taken];
+        } else {
+            button = make_button();
+            slot.made.push_back(button);
+        }
+        ++slot.taken;
+        if (button->keycode != keycode) {
+            // A keyboard load makes new records for ids it had before; the label
+            // and tooltip change only when the record's own ones do.
+            const bool relabel = button->keycode && button->keycode->label() != keycode->label();
+            button->keycode = keycode;
+            const QString tooltip = tooltip_of(keycode->qmk_id());
+            if (button->toolTip() != tooltip)
+                button->setToolTip(tooltip);
+            if (relabel && !relabel_all)
+                to_label.push_back(button);
+        }
+        placed.push_back(button);
     }
-    relabel_buttons();
+
+    if (placed != buttons) {
+        // Shown buttons that no longer belong leave the list; the rest are put in order.
+        std::vector<SquareButton *> sorted_placed = placed;
+        std::sort(sorted_placed.begin(), sorted_placed.end());
+        for (SquareButton *button : buttons) {
+            if (!std::binary_search(sorted_placed.begin(), sorted_placed.end(), button))
+                button->hide();
+        }
+        std::vector<SquareButton *> sorted_shown = buttons;
+        std::sort(sorted_shown.begin(), sorted_shown.end());
+        for (SquareButton *button : placed) {
+            if (!std::binary_search(sorted_shown.begin(), sorted_shown.end(), button))
+                fresh.push_back(button);
+        }
+        while (QLayoutItem *item = key_layout->takeAt(prefix_count)) {
+            // Not laid out any more, so adding it again need not search the layouts for it.
+            if (QWidget *w = item->widget())
+                w->setAttribute(Qt::WA_LaidOut, false);
+            delete item;
+        }
+        for (SquareButton *button : placed)
+            key_layout->addWidget(button);
+        key_layout->invalidate();
+        for (SquareButton *button : fresh) {
+            if (button->isHidden())
+                button->show();
+        }
+        buttons = std::move(placed);
+    }
+
+    if (relabel_all) {
+        relabel_buttons();
+        return;
+    }
+    // A button coming back may have missed a national layout change while hidden.
+    to_label.insert(to_label.end(), fresh.begin(), fresh.end());
+    KeycodeDisplay::relabel_buttons(to_label);
+    if (kb_display)
+        kb_display->relabel_buttons();
 }
 
 void AlternativeDisplay::relabel_buttons()
 {
     KeycodeDisplay::relabel_buttons(buttons);
+    labelled_revision = KeycodeDisplay::revision();
+    labelled_language = get_language();
     if (kb_display)
         kb_display->relabel_buttons();
 }
@@ -200,11 +273,14 @@ void Tab::add_alternative(AlternativeDisplay *alternative)
     alternatives.push_back(alternative);
 }
 
-void Tab::recreate_buttons(KeycodeFilter filter)
+void Tab::recreate_buttons(KeycodeFilter filter, bool placed)
 {
     for (AlternativeDisplay *alternative : alternatives)
         alternative->recreate_buttons(filter);
-    setVisible(has_buttons());
+    // A page in the tab bar is shown and hidden by the tab widget; showing it
+    // here would put it over the current one.
+    if (!placed || !has_buttons())
+        setVisible(has_buttons());
     select_alternative();
 }
 
@@ -225,18 +301,24 @@ bool Tab::has_buttons() const
 
 void Tab::select_alternative()
 {
-    for (AlternativeDisplay *alternative : alternatives)
-        alternative->hide();
+    if (alternatives.empty())
+        return;
     const int available = width() - verticalScrollBar()->width();
+    // Narrower than a scroll bar: the last alternative needs no width at all.
+    AlternativeDisplay *chosen = alternatives.back();
     for (AlternativeDisplay *alternative : alternatives) {
         if (alternative->required_width() < available) {
-            alternative->show();
-            return;
+            chosen = alternative;
+            break;
         }
     }
-    // Narrower than a scroll bar: the last alternative needs no width at all.
-    if (!alternatives.empty())
-        alternatives.back()->show();
+    // Only what changes is touched: showing or hiding relays the whole tab out.
+    for (AlternativeDisplay *alternative : alternatives) {
+        if (alternative != chosen && !alternative->isHidden())
+            alternative->hide();
+    }
+    if (chosen->isHidden())
+        chosen->show();
 }
 
 void Tab::resizeEvent(QResizeEvent *event)
@@ -305,16 +387,24 @@ void FilteredTabbedKeycodes::recreate_keycode_buttons()
     if (auto *current = qobject_cast<Tab *>(currentWidget()))
         previous = current->label;
 
-    // The tab objects live on; only their places in the tab bar change.
     labelled_revision = KeycodeDisplay::revision();
-    clear();
+    std::vector<std::pair<Tab *, QString>> wanted;
     for (Tab *tab : tabs) {
-        tab->recreate_buttons(keycode_filter);
-        if (!tab->has_buttons()) {
-            tab->hide();
-            continue;
-        }
-        addTab(tab, nolt::tr("TabbedKeycodes", tab->label));
+        tab->recreate_buttons(keycode_filter, indexOf(tab) >= 0);
+        if (tab->has_buttons())
+            wanted.emplace_back(tab, nolt::tr("TabbedKeycodes", tab->label));
+    }
+    bool same = count() == static_cast<int>(wanted.size());
+    for (int i = 0; same && i < count(); ++i)
+        same = widget(i) == wanted[static_cast<size_t>(i)].first &&
+               tabText(i) == wanted[static_cast<size_t>(i)].second;
+    if (same)
+        return;
+
+    // The tab objects live on; only their places in the tab bar change.
+    clear();
+    for (const auto &[tab, title] : wanted) {
+        addTab(tab, title);
         if (previous && tab->label == *previous)
             setCurrentWidget(tab);
     }
@@ -342,18 +432,14 @@ void FilteredTabbedKeycodes::on_keycode_changed(const QString &code)
 
 TabbedKeycodes *TabbedKeycodes::tray = nullptr;
 
-TabbedKeycodes::TabbedKeycodes(QWidget *parent)
-    : QWidget(parent), all_keycodes(new FilteredTabbedKeycodes(this, keycode_filter_any)),
-      basic_keycodes(new FilteredTabbedKeycodes(this, keycode_filter_masked))
+TabbedKeycodes::TabbedKeycodes(QWidget *parent, bool deferred)
+    : QWidget(parent), sets_layout(new QVBoxLayout(this))
 {
-    for (FilteredTabbedKeycodes *set : {all_keycodes, basic_keycodes}) {
-        connect(set, &FilteredTabbedKeycodes::keycode_changed, this, &TabbedKeycodes::keycode_changed);
-        connect(set, &FilteredTabbedKeycodes::anykey, this, &TabbedKeycodes::anykey);
+    sets_layout->setContentsMargins(0, 0, 0, 0);
+    if (!deferred) {
+        all_keycodes = make_set(keycode_filter_any);
+        basic_keycodes = make_set(keycode_filter_masked);
     }
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(all_keycodes);
-    layout->addWidget(basic_keycodes);
     set_keycode_filter(keycode_filter_any);
 }
 
@@ -363,17 +449,59 @@ TabbedKeycodes::~TabbedKeycodes()
         tray = nullptr;
 }
 
+FilteredTabbedKeycodes *TabbedKeycodes::make_set(KeycodeFilter filter)
+{
+    auto *set = new FilteredTabbedKeycodes(this, filter);
+    connect(set, &FilteredTabbedKeycodes::keycode_changed, this, &TabbedKeycodes::keycode_changed);
+    connect(set, &FilteredTabbedKeycodes::anykey, this, &TabbedKeycodes::anykey);
+    // The full set stands above the basic-only one, whichever is made first.
+    if (filter == keycode_filter_masked)
+        sets_layout->addWidget(set);
+    else
+        sets_layout->insertWidget(0, set);
+    return set;
+}
+
+void TabbedKeycodes::ensure_built()
+{
+    if (basic_shown && !basic_keycodes)
+        basic_keycodes = make_set(keycode_filter_masked);
+    if (!basic_shown && !all_keycodes)
+        all_keycodes = make_set(keycode_filter_any);
+    set_keycode_filter(basic_shown ? keycode_filter_masked : keycode_filter_any);
+}
+
 void TabbedKeycodes::set_keycode_filter(KeycodeFilter filter)
 {
-    const bool basic = filter == keycode_filter_masked;
-    all_keycodes->setVisible(!basic);
-    basic_keycodes->setVisible(basic);
+    basic_shown = filter == keycode_filter_masked;
+    // A palette not used yet waits; one in use makes the set it is asked for.
+    const bool in_use = isVisible() || all_keycodes || basic_keycodes;
+    if ((basic_shown ? basic_keycodes : all_keycodes) == nullptr && in_use) {
+        ensure_built();
+        return;
+    }
+    if (all_keycodes)
+        all_keycodes->setVisible(!basic_shown);
+    if (basic_keycodes)
+        basic_keycodes->setVisible(basic_shown);
 }
 
 void TabbedKeycodes::recreate_keycode_buttons()
 {
-    all_keycodes->recreate_keycode_buttons();
-    basic_keycodes->recreate_keycode_buttons();
+    // A palette hidden on purpose (the closed tray) makes nothing until it is opened.
+    const bool closed = isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide);
+    if (!closed)
+        ensure_built();
+    for (FilteredTabbedKeycodes *set : {all_keycodes, basic_keycodes}) {
+        if (set)
+            set->recreate_keycode_buttons();
+    }
+}
+
+void TabbedKeycodes::showEvent(QShowEvent *event)
+{
+    ensure_built();
+    QWidget::showEvent(event);
 }
 
 void TabbedKeycodes::make_tray()
@@ -395,6 +523,7 @@ void TabbedKeycodes::open_tray(TrayTarget *new_target, KeycodeFilter filter)
     if (!tray)
         return;
     tray->set_keycode_filter(filter);
+    tray->ensure_built();
     tray->show();
     if (tray->target && tray->target != new_target)
         tray->target->deselect();

@@ -11,10 +11,12 @@
 #include <QScrollArea>
 #include <QString>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace nolt
@@ -62,6 +64,9 @@ class AlternativeDisplay : public QWidget
     AlternativeDisplay(const char *board, const KeycodeList *live_keycodes,
                        const std::vector<QString> &prefix_buttons = {}, QWidget *parent = nullptr);
 
+    // Brings the list up to date with the keycodes the filter lets through. Buttons
+    // live on across keyboards: only those whose keycode comes or goes are shown
+    // or hidden, and only those whose label changed are relabelled.
     void recreate_buttons(KeycodeFilter filter);
     void relabel_buttons();
     int required_width() const;
@@ -70,7 +75,7 @@ class AlternativeDisplay : public QWidget
     DisplayKeyboard *kb_display = nullptr;
     KeycodeList keycodes;
     const KeycodeList *live_keycodes = nullptr;
-    std::vector<SquareButton *> buttons;
+    std::vector<SquareButton *> buttons; // the list buttons shown, in order
     FlowLayout *key_layout = nullptr;
 
   signals:
@@ -78,6 +83,21 @@ class AlternativeDisplay : public QWidget
 
   private:
     void build(const char *board, const std::vector<QString> &prefix_buttons);
+    SquareButton *make_button();
+
+    // Every list button made so far, by keycode id: the nth button of an id
+    // serves its nth occurrence in the list. Hidden ones wait for a keyboard
+    // that offers their keycode again.
+    struct Pooled {
+        std::vector<SquareButton *> made;
+        size_t taken = 0;  // how many this pass has placed
+        unsigned pass = 0; // the pass `taken` counts for
+    };
+    std::unordered_map<std::string, Pooled> pool;
+    unsigned pass = 0;
+    int prefix_count = 0;           // buttons before the list ("Any")
+    unsigned labelled_revision = 0; // the national layout the shown labels are for
+    std::string labelled_language;  // and the language
 };
 
 // A tab of the palette: the alternatives in order of preference, the first
@@ -93,9 +113,12 @@ class Tab : public QScrollArea
     Tab(QWidget *parent, const QString &label, const std::vector<Alternative> &alternatives,
         const std::vector<QString> &prefix_buttons = {});
 
-    void recreate_buttons(KeycodeFilter filter);
+    // Brings every alternative up to date; a tab left without buttons hides.
+    // `placed`: the tab is a page of a tab bar, which shows and hides it.
+    void recreate_buttons(KeycodeFilter filter, bool placed = false);
     void relabel_buttons();
     bool has_buttons() const;
+    // Shows the first alternative that fits the width, the others hidden.
     void select_alternative();
 
     QString label; // untranslated title
@@ -129,7 +152,8 @@ class FilteredTabbedKeycodes : public QTabWidget, public KeymapOverrideClient
     explicit FilteredTabbedKeycodes(QWidget *parent = nullptr, KeycodeFilter filter = keycode_filter_any);
     ~FilteredTabbedKeycodes() override;
 
-    // Regenerates every tab's buttons and shows the tabs that have any, keeping the current one.
+    // Brings every tab's buttons up to date and shows the tabs that have any,
+    // keeping the current one; the tab bar is rebuilt only when its tabs change.
     void recreate_keycode_buttons();
     void on_keymap_override() override;
 
@@ -160,12 +184,19 @@ class TabbedKeycodes : public QWidget
 {
     Q_OBJECT
   public:
-    explicit TabbedKeycodes(QWidget *parent = nullptr);
+    // A deferred palette makes its tab sets only when first needed (a keyboard
+    // load, a filter, being shown), so a window can appear before its palettes
+    // exist; until then all_keycodes and basic_keycodes are null.
+    explicit TabbedKeycodes(QWidget *parent = nullptr, bool deferred = false);
     ~TabbedKeycodes() override;
 
     // keycode_filter_masked shows the basic-only set; anything else the full one.
     void set_keycode_filter(KeycodeFilter filter);
+    // Brings the tab sets made so far up to date with the keycode registry; a
+    // deferred palette makes its full set now. A set made later is current anyway.
     void recreate_keycode_buttons();
+    // Makes the tab sets the current filter shows, if not made yet.
+    void ensure_built();
 
     // Makes this palette the program's one tray.
     void make_tray();
@@ -179,12 +210,20 @@ class TabbedKeycodes : public QWidget
 
     TrayTarget *target = nullptr;
     bool is_tray = false;
-    FilteredTabbedKeycodes *all_keycodes;
-    FilteredTabbedKeycodes *basic_keycodes;
+    FilteredTabbedKeycodes *all_keycodes = nullptr;
+    FilteredTabbedKeycodes *basic_keycodes = nullptr;
 
   signals:
     void keycode_changed(const QString &keycode);
     void anykey();
+
+  protected:
+    void showEvent(QShowEvent *event) override;
+
+  private:
+    FilteredTabbedKeycodes *make_set(KeycodeFilter filter);
+    bool basic_shown = false;
+    QVBoxLayout *sets_layout;
 };
 
 } // namespace nolt

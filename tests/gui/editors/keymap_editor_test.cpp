@@ -8,8 +8,10 @@
 #include "gui/widgets/square_button.h"
 #include "gui/widgets/tabbed_keycodes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -217,6 +219,52 @@ TEST_F(KeymapEditorSim, ZoomSurvivesARebuildButTheLayerDoesNot)
     EXPECT_EQ(keymap->current_layer, 0);
     EXPECT_NEAR(widget().get_scale(), before + 0.1, 1e-9);
     EXPECT_EQ(keymap->layer_buttons.size(), 6u); // the old buttons are gone
+}
+
+// Another keyboard keeps the buttons of the layers both have; the row shows
+// exactly its own layers, each button switching to its layer, then the zoom pair.
+TEST_F(KeymapEditorSim, LayerRowFollowsTheLayerCountAcrossKeyboards)
+{
+    start();
+    SquareButton *zoom_in = keymap->layer_buttons[4];
+    QPointer<SquareButton> layer_3 = keymap->layer_buttons[3];
+    for (int layers : {2, 6, 4}) {
+        SCOPED_TRACE(layers);
+        const Json scenario = {{"devices", Json::array({Json{{"type", "keyboard"},
+                                                             {"definition", "../defs/lumo60_knob.json"},
+                                                             {"layers", layers},
+                                                             {"locked", false}}})}};
+        auto other = sim::SimBackend::from_json(scenario, std::string(NOLT_FIXTURES) + "/scenarios");
+        hidproxy::set_backend(other);
+        auto next = std::make_shared<NoltKeyboard>(other->desc(0));
+        next->open();
+        rebuild(next);
+        QApplication::processEvents(); // new buttons show, old ones go
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QStringList texts;
+        for (auto *b : keymap->layer_buttons)
+            texts << b->text();
+        QStringList expected;
+        for (int i = 0; i < layers; ++i)
+            expected << QString::number(i);
+        expected << "+"
+                 << "-";
+        EXPECT_EQ(texts, expected);
+        EXPECT_EQ(keymap->layer_buttons[static_cast<size_t>(layers)], zoom_in);
+        if (layers == 2) {
+            EXPECT_TRUE(layer_3.isNull()) << "a layer the keyboard lacks loses its button";
+        }
+        for (int i = 0; i < layers; ++i)
+            EXPECT_FALSE(keymap->layer_buttons[static_cast<size_t>(i)]->isHidden()) << i;
+
+        keymap->layer_buttons[static_cast<size_t>(layers - 1)]->click();
+        EXPECT_EQ(keymap->current_layer, layers - 1);
+        for (int i = 0; i < layers; ++i)
+            EXPECT_EQ(keymap->layer_buttons[static_cast<size_t>(i)]->isChecked(), i == layers - 1) << i;
+        next->close();
+    }
+    hidproxy::set_backend(sim);
 }
 
 TEST_F(KeymapEditorSim, EncoderPathWritesTheEncoderMap)
