@@ -189,11 +189,14 @@ void expect_access(const std::vector<Rule> &rules, const std::vector<AccessCase>
 // mode, group or owner that would open it to others, no program run.
 void expect_only_uaccess(const std::vector<Rule> &rules)
 {
-    for (const Rule &rule : rules)
-        for (const Term &t : rule)
-            if (!is_match(t))
+    for (const Rule &rule : rules) {
+        for (const Term &t : rule) {
+            if (!is_match(t)) {
                 EXPECT_TRUE(t.key == "TAG" && t.op == "+=" && t.value == "uaccess")
                     << t.key << t.op << "\"" << t.value << "\"";
+            }
+        }
+    }
 }
 
 } // namespace
