@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench package package-test clean
+.PHONY: all deps configure build run test bench package package-test long-run clean
 
 all: build
 
@@ -43,6 +43,10 @@ package: build
 # its desktop entry and metainfo, and runs lintian on it; installs nothing.
 package-test: package
 	tests/packaging/check_package.sh $(BUILD)/nolt_*.deb tests/fixtures/scenarios
+
+# The long run of edits against the simulated keyboard (OPS edits, default 200000).
+long-run: build
+	NOLT_LONG_RUN_OPS=$(or $(OPS),200000) ./$(BUILD)/test_core_keyboard_load --gtest_filter='LongRun.*'
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b; done
