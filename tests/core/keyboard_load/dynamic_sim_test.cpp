@@ -8,6 +8,7 @@
 #include "core/protocol/keyboard_comm.h"
 #include "core/sim/keyboard_firmware.h"
 #include "core/sim/sim_backend.h"
+#include "sim_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,18 +19,9 @@ using ::testing::HasSubstr;
 namespace
 {
 
-class DynamicSim : public ::testing::Test
+class DynamicSim : public test::SimFixture
 {
   protected:
-    void SetUp() override { reset_keycodes(); }
-    void TearDown() override
-    {
-        if (handle)
-            handle->close();
-        hidproxy::set_backend(nullptr);
-        reset_keycodes();
-    }
-
     // The 60% keyboard of the gallery with `overrides`, opened and loaded.
     void start(const Json &overrides = Json::object())
     {
@@ -39,11 +31,7 @@ class DynamicSim : public ::testing::Test
                        {"unlock_counter", 2}};
         for (auto &[k, v] : overrides.items())
             device[k] = v;
-        sim = sim::SimBackend::from_json({{"devices", Json::array({device})}},
-                                         std::string(NOLT_FIXTURES) + "/scenarios");
-        hidproxy::set_backend(sim);
-        handle = hidproxy::device();
-        handle->open_path(sim->desc(0).path);
+        open_scenario({{"devices", Json::array({device})}}, std::string(NOLT_FIXTURES) + "/scenarios");
         kb = std::make_unique<Keyboard>(handle.get());
         // The unlock as the dialog runs it, with the keys held.
         kb->unlock_hook = [this](Keyboard &k) {
@@ -68,8 +56,6 @@ class DynamicSim : public ::testing::Test
         return out;
     }
 
-    std::shared_ptr<sim::SimBackend> sim;
-    std::unique_ptr<HidDevice> handle;
     std::unique_ptr<Keyboard> kb;
     int unlocks = 0;
     clock::ScopedSleeper sleeper{[](int) {}};

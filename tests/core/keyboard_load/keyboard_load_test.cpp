@@ -7,6 +7,7 @@
 #include "core/protocol/constants.h"
 #include "core/protocol/keyboard_comm.h"
 #include "core/sim/sim_backend.h"
+#include "sim_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,34 +28,24 @@ Json read_json(const fs::path &p)
     return Json::parse(in);
 }
 
-class SimLoad : public ::testing::Test
+class SimLoad : public test::SimFixture
 {
   protected:
-    void SetUp() override { reset_keycodes(); }
     void TearDown() override
     {
-        if (handle)
-            handle->close();
-        hidproxy::set_backend(nullptr);
         set_keyboard_loader(nullptr);
-        reset_keycodes();
+        SimFixture::TearDown();
     }
 
     // One keyboard device; `device` members override the defaults.
     void start(Json device)
     {
         device["type"] = "keyboard";
-        Json scenario = {{"devices", Json::array({device})}};
-        sim = sim::SimBackend::from_json(scenario, std::string(NOLT_FIXTURES) + "/scenarios");
-        hidproxy::set_backend(sim);
-        handle = hidproxy::device();
-        handle->open_path(sim->desc(0).path);
+        open_scenario({{"devices", Json::array({device})}}, std::string(NOLT_FIXTURES) + "/scenarios");
     }
 
     size_t requests(const Bytes &prefix) const { return sim->count_requests(0, prefix); }
 
-    std::shared_ptr<sim::SimBackend> sim;
-    std::unique_ptr<HidDevice> handle;
     std::vector<int> sleeps;
     clock::ScopedSleeper sleeper{[this](int ms) { sleeps.push_back(ms); }};
 };
@@ -185,7 +176,8 @@ TEST_F(SimLoad, WronglyTypedUpdaterFlagNamesTheMemberAndKeepsTheDefinition)
             ADD_FAILURE() << "accepted";
         } catch (const std::runtime_error &e) {
             EXPECT_EQ(std::string(e.what()),
-                      "the keyboard definition's \"nolt\".\"kasu\" must be true or false, not " + value.dump());
+                      "the keyboard definition's \"nolt\".\"kasu\" must be true or false, not " +
+                          value.dump());
         }
         EXPECT_EQ(kb.definition, before);
         EXPECT_EQ(kb.kasu, kasu);
@@ -207,10 +199,12 @@ TEST_F(SimLoad, KeymapReadsBeyondTheLoadBudgetAreRefusedBeforeSending)
     };
     const Case cases[] = {
         {255, 256, 1, 1,
-         "reading the keymap of 255 layers of 1 x 1 keys and 256 encoders would take 65299 requests, more than "
+         "reading the keymap of 255 layers of 1 x 1 keys and 256 encoders would take 65299 requests, more "
+         "than "
          "the 4096 one load may send"},
         {255, 0, 16, 32,
-         "reading the keymap of 255 layers of 16 x 32 keys and 0 encoders would take 9326 requests, more than "
+         "reading the keymap of 255 layers of 16 x 32 keys and 0 encoders would take 9326 requests, more "
+         "than "
          "the 4096 one load may send"},
         {32, 4, 6, 21, ""}, // a large real keyboard: 288 buffer reads and 128 encoder reads
     };

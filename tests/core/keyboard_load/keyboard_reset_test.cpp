@@ -7,6 +7,7 @@
 #include "core/protocol/keyboard_comm.h"
 #include "core/sim/keyboard_firmware.h"
 #include "core/sim/sim_backend.h"
+#include "sim_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,9 @@ using namespace nolt;
 namespace
 {
 
-class Reset : public ::testing::Test
+class Reset : public test::SimFixture
 {
   protected:
-    void SetUp() override { reset_keycodes(); }
-    void TearDown() override
-    {
-        if (handle)
-            handle->close();
-        hidproxy::set_backend(nullptr);
-        reset_keycodes();
-    }
-
     // A keyboard with the given protocol, loaded as the program loads it: a
     // VIA-only one with its definition handed in, as the definition stack does.
     std::unique_ptr<Keyboard> load(int nolt_protocol)
@@ -40,10 +32,7 @@ class Reset : public ::testing::Test
                        {"locked", false},
                        {"uid", "0x1122334455667788"}};
         Json bootloader = {{"type", "bootloader"}, {"uid", "0x1122334455667788"}, {"present", false}};
-        sim = sim::SimBackend::from_json(Json{{"devices", Json::array({device, bootloader})}}, NOLT_FIXTURES);
-        hidproxy::set_backend(sim);
-        handle = hidproxy::device();
-        handle->open_path(sim->desc(0).path);
+        open_scenario(Json{{"devices", Json::array({device, bootloader})}}, NOLT_FIXTURES);
         auto kb = std::make_unique<Keyboard>(handle.get());
         if (nolt_protocol < 0) {
             const Json def = Json::parse(std::ifstream(definition));
@@ -63,8 +52,6 @@ class Reset : public ::testing::Test
         return n;
     }
 
-    std::shared_ptr<sim::SimBackend> sim;
-    std::unique_ptr<HidDevice> handle;
     std::vector<int> sleeps;
     clock::ScopedSleeper sleeper{[this](int ms) { sleeps.push_back(ms); }};
 };

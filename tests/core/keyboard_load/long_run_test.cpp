@@ -7,6 +7,7 @@
 #include "core/protocol/keyboard_comm.h"
 #include "core/sim/keyboard_firmware.h"
 #include "core/sim/sim_backend.h"
+#include "sim_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,18 +35,9 @@ template <typename Map> std::map<typename Map::key_type, KeycodeValue> numbers(c
     return out;
 }
 
-class LongRun : public ::testing::Test
+class LongRun : public test::SimFixture
 {
   protected:
-    void SetUp() override { reset_keycodes(); }
-    void TearDown() override
-    {
-        if (handle)
-            handle->close();
-        hidproxy::set_backend(nullptr);
-        reset_keycodes();
-    }
-
     const sim::PersistentState &memory()
     {
         const sim::PersistentState *mem = nullptr;
@@ -74,8 +66,6 @@ class LongRun : public ::testing::Test
         ASSERT_EQ(static_cast<uint32_t>(kb.layout_options), mem.layout_options) << "operation " << op;
     }
 
-    std::shared_ptr<sim::SimBackend> sim;
-    std::unique_ptr<HidDevice> handle;
     int sleeps = 0; // the waits between retries, each a fault the retries absorbed
     clock::ScopedSleeper sleeper{[this](int) { ++sleeps; }};
 };
@@ -84,14 +74,11 @@ TEST_F(LongRun, EditsWithDroppedRepliesAndLostWritesLoseNothing)
 {
     const uint32_t seed = 20261215;
     std::mt19937 rng(seed);
-    sim = sim::SimBackend::from_json({{"devices", Json::array({{{"type", "keyboard"},
-                                                                {"definition", "../defs/lumo60_knob.json"},
-                                                                {"layers", 4},
-                                                                {"locked", false}}})}},
-                                     std::string(NOLT_FIXTURES) + "/scenarios");
-    hidproxy::set_backend(sim);
-    handle = hidproxy::device();
-    handle->open_path(sim->desc(0).path);
+    open_scenario({{"devices", Json::array({{{"type", "keyboard"},
+                                             {"definition", "../defs/lumo60_knob.json"},
+                                             {"layers", 4},
+                                             {"locked", false}}})}},
+                  std::string(NOLT_FIXTURES) + "/scenarios");
     Keyboard kb(handle.get());
     kb.reload();
     ASSERT_FALSE(kb.rowcol.empty());
