@@ -191,25 +191,40 @@ void BM_SwitchBetweenTwoKeyboards(benchmark::State &state)
 }
 BENCHMARK(BM_SwitchBetweenTwoKeyboards)->Unit(benchmark::kMillisecond);
 
+// The 104-key keyboard loaded and its keymap page drawn, put away at the end.
+struct KeymapShown {
+    KeymapShown()
+    {
+        install_protocol();
+        sim = sim::SimBackend::from_json(full_size_scenario(), ".");
+        hidproxy::set_backend(sim);
+        editors = std::make_unique<Editors>();
+        device = std::make_shared<NoltKeyboard>(sim->desc(0));
+        device->open();
+        editors->select(device);
+        editors->draw();
+    }
+    ~KeymapShown()
+    {
+        device->close();
+        hidproxy::set_backend(nullptr);
+    }
+    std::shared_ptr<sim::SimBackend> sim;
+    std::unique_ptr<Editors> editors;
+    std::shared_ptr<NoltKeyboard> device;
+};
+
 // A click on another layer's button, the page drawn again.
 void BM_LayerSwitch(benchmark::State &state)
 {
-    install_protocol();
-    auto sim = sim::SimBackend::from_json(full_size_scenario(), ".");
-    hidproxy::set_backend(sim);
-    Editors editors;
-    auto device = std::make_shared<NoltKeyboard>(sim->desc(0));
-    device->open();
-    editors.select(device);
-    editors.draw();
+    KeymapShown shown;
+    Editors &editors = *shown.editors;
     int layer = 0;
     for (auto _ : state) {
         layer = (layer + 1) % 4;
         editors.keymap->layer_buttons[static_cast<size_t>(layer)]->click();
         editors.draw();
     }
-    device->close();
-    hidproxy::set_backend(nullptr);
 }
 BENCHMARK(BM_LayerSwitch)->Unit(benchmark::kMillisecond);
 
@@ -217,14 +232,8 @@ BENCHMARK(BM_LayerSwitch)->Unit(benchmark::kMillisecond);
 // keyboard (the simulator answers at once), the page drawn again.
 void BM_KeyAssignment(benchmark::State &state)
 {
-    install_protocol();
-    auto sim = sim::SimBackend::from_json(full_size_scenario(), ".");
-    hidproxy::set_backend(sim);
-    Editors editors;
-    auto device = std::make_shared<NoltKeyboard>(sim->desc(0));
-    device->open();
-    editors.select(device);
-    editors.draw();
+    KeymapShown shown;
+    Editors &editors = *shown.editors;
     KeyboardWidget *container = editors.keymap->container;
     bool flip = false;
     for (auto _ : state) {
@@ -235,19 +244,13 @@ void BM_KeyAssignment(benchmark::State &state)
         flip = !flip;
         editors.draw();
     }
-    device->close();
-    hidproxy::set_backend(nullptr);
 }
 BENCHMARK(BM_KeyAssignment)->Unit(benchmark::kMillisecond);
 
 void BM_SelectKeyboardToKeymapDrawn(benchmark::State &state)
 {
     install_protocol();
-    Json scenario = {{"devices", Json::array({Json{{"type", "keyboard"},
-                                                   {"definition", full_size_definition()},
-                                                   {"layers", 4},
-                                                   {"locked", false}}})}};
-    auto sim = sim::SimBackend::from_json(scenario, ".");
+    auto sim = sim::SimBackend::from_json(full_size_scenario(), ".");
     hidproxy::set_backend(sim);
 
     auto *layout = new LayoutEditor();
@@ -282,11 +285,7 @@ BENCHMARK(BM_SelectKeyboardToKeymapDrawn)->Unit(benchmark::kMillisecond);
 void BM_RebuildAndPaintOnly(benchmark::State &state)
 {
     install_protocol();
-    Json scenario = {{"devices", Json::array({Json{{"type", "keyboard"},
-                                                   {"definition", full_size_definition()},
-                                                   {"layers", 4},
-                                                   {"locked", false}}})}};
-    auto sim = sim::SimBackend::from_json(scenario, ".");
+    auto sim = sim::SimBackend::from_json(full_size_scenario(), ".");
     hidproxy::set_backend(sim);
     auto device = std::make_shared<NoltKeyboard>(sim->desc(0));
     device->open();
