@@ -283,27 +283,26 @@ void Keyboard::apply_definition(const Json &def)
     const int new_cols = matrix_size(*matrix, "cols");
 
     // Checked before anything is replaced, so a bad member leaves the keyboard as it was.
-    std::optional<bool> new_kasu;
-    std::optional<std::optional<std::string>> new_midi;
-    if (auto n = def.find("nolt"); n != def.end() && n->is_object()) {
-        if (auto k = n->find("kasu"); k != n->end()) {
+    const auto nolt = def.find("nolt");
+    const bool has_nolt = nolt != def.end() && nolt->is_object();
+    bool new_kasu = false;
+    std::optional<std::string> new_midi;
+    if (has_nolt) {
+        if (auto k = nolt->find("kasu"); k != nolt->end()) {
             if (!k->is_boolean())
                 throw std::runtime_error(format(
                     "the keyboard definition's \"nolt\".\"kasu\" must be true or false, not {}", k->dump()));
             new_kasu = k->get<bool>();
-        } else {
-            new_kasu = false;
         }
-        auto m = n->find("midi");
-        new_midi = m != n->end() && m->is_string() ? std::optional<std::string>(m->get<std::string>())
-                                                   : std::nullopt;
+        if (auto m = nolt->find("midi"); m != nolt->end() && m->is_string())
+            new_midi = m->get<std::string>();
     }
 
     definition = def;
-    if (new_kasu)
-        kasu = *new_kasu;
-    if (new_midi)
-        midi = *new_midi;
+    if (has_nolt) {
+        kasu = new_kasu;
+        midi = new_midi;
+    }
     const Json &layouts = def["layouts"];
     auto labels = layouts.find("labels");
     layout_labels = labels != layouts.end() ? std::optional<Json>(*labels) : std::nullopt;
@@ -376,10 +375,10 @@ void Keyboard::reload_keymap()
     const uint64_t requests = (keymap_bytes + BUFFER_FETCH_CHUNK - 1) / BUFFER_FETCH_CHUNK +
                               static_cast<uint64_t>(std::max(layers, 0)) * encoderpos.size();
     if (requests > MAX_KEYMAP_LOAD_REQUESTS)
-        throw std::runtime_error(format("reading the keymap of {} layers of {} x {} keys and {} encoders would "
-                                        "take {} requests, more than the {} one load may send",
-                                        layers, rows, cols, encoderpos.size(), requests,
-                                        MAX_KEYMAP_LOAD_REQUESTS));
+        throw std::runtime_error(
+            format("reading the keymap of {} layers of {} x {} keys and {} encoders would "
+                   "take {} requests, more than the {} one load may send",
+                   layers, rows, cols, encoderpos.size(), requests, MAX_KEYMAP_LOAD_REQUESTS));
     const Bytes buf = read_buffer(CMD_VIA_KEYMAP_GET_BUFFER, static_cast<size_t>(keymap_bytes));
 
     for (int layer = 0; layer < layers; ++layer) {
