@@ -297,11 +297,12 @@ void ProtocolSettings::reload_settings()
 int ProtocolSettings::qmk_settings_set(uint16_t qsid, uint32_t value)
 {
     const Bytes encoded = settings_schema()->qsid_serialize(qsid, value);
-    settings[qsid] = value;
     Bytes req{CMD_VIA_NOLT_PREFIX, CMD_NOLT_QMK_SETTINGS_SET};
     put_le16(req, qsid);
     req.insert(req.end(), encoded.begin(), encoded.end());
     const Bytes reply = send(req);
+    // Stored once the message went out: a failed send leaves the image as the keyboard is.
+    settings[qsid] = value;
     return reply.empty() ? -1 : reply[0];
 }
 

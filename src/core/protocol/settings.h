@@ -83,7 +83,7 @@ class ProtocolSettings : public virtual BaseProtocol
 
     // Asks the keyboard for its qsids, page by page, then reads each known one.
     virtual void reload_settings();
-    // Stores the value, sends it and returns the reply's status byte.
+    // Sends the value, stores it once sent and returns the reply's status byte.
     virtual int qmk_settings_set(uint16_t qsid, uint32_t value);
     // Puts every setting back to the firmware's default.
     virtual void qmk_settings_reset();

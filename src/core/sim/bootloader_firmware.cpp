@@ -15,18 +15,6 @@ namespace nolt::sim
 namespace
 {
 
-std::string to_hex(const Bytes &data)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(data.size() * 2);
-    for (uint8_t b : data) {
-        out.push_back(digits[b >> 4]);
-        out.push_back(digits[b & 15]);
-    }
-    return out;
-}
-
 Bytes from_hex(const std::string &text)
 {
     auto digit = [](char c) -> int {
@@ -51,13 +39,6 @@ bool is_command(const Bytes &req, uint8_t command)
     return req.size() >= 3 && req[0] == 'Q' && req[1] == 'Z' && req[2] == command;
 }
 
-std::string resolve(const std::string &base_dir, const std::string &path)
-{
-    if (path.empty() || path[0] == '/')
-        return path;
-    return base_dir + "/" + path;
-}
-
 } // namespace
 
 BootloaderConfig parse_bootloader_config(ScenarioObject &d, const std::string &base_dir)
@@ -68,7 +49,7 @@ BootloaderConfig parse_bootloader_config(ScenarioObject &d, const std::string &b
     if (const Json *sf = d.get("state_file")) {
         if (!sf->is_string() || sf->get<std::string>().empty())
             throw ScenarioError(d.path_of("state_file") + " must be a path, not " + value_text(*sf));
-        c.state_file = resolve(base_dir, sf->get<std::string>());
+        c.state_file = resolve_path(base_dir, sf->get<std::string>());
     }
     // Firmware faults; the transport faults of the same object are the backend's.
     if (ScenarioObject *f = d.object("faults")) {
@@ -203,7 +184,7 @@ void BootloaderFirmware::persist()
     const std::string tmp = config_.state_file + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << Json{{"image", to_hex(image_)}}.dump(1) << "\n";
+        out << Json{{"image", hex_text(image_)}}.dump(1) << "\n";
         if (!out) {
             log::warning("simulated bootloader: cannot write its state file " + tmp);
             return;

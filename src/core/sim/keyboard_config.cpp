@@ -45,13 +45,6 @@ const Json &array_at(const Json &v, const std::string &path, const std::string &
     return v;
 }
 
-std::string resolve(const std::string &base_dir, const std::string &path)
-{
-    if (path.empty() || path[0] == '/')
-        return path;
-    return base_dir + "/" + path;
-}
-
 // A definition for a scenario that gives none: a tidy 2 x 3 pad.
 Json default_definition()
 {
@@ -129,17 +122,6 @@ std::vector<SettingDef> default_settings()
             {7, 2, 200}, {8, 1, 0},   {9, 2, 10},  {10, 2, 20}, {11, 1, 8},  {12, 1, 10},
             {13, 1, 30}, {14, 2, 10}, {15, 2, 80}, {16, 1, 8},  {17, 1, 40}, {18, 2, 0},
             {19, 2, 80}, {20, 1, 5},  {21, 1, 0},  {22, 2, 200}};
-}
-
-std::string to_hex(const Bytes &b)
-{
-    static const char *digits = "0123456789abcdef";
-    std::string s;
-    for (uint8_t c : b) {
-        s += digits[c >> 4];
-        s += digits[c & 15];
-    }
-    return s;
 }
 
 std::optional<Bytes> from_hex(const Json &j)
@@ -289,7 +271,7 @@ Json read_definition(ScenarioObject &d, const std::string &base_dir, KeyboardCon
     if (!given) {
         definition = default_definition();
     } else if (given->is_string()) {
-        const std::string path = resolve(base_dir, given->get<std::string>());
+        const std::string path = resolve_path(base_dir, given->get<std::string>());
         try {
             definition = parse_json(read_text_file(path));
         } catch (const std::exception &e) {
@@ -503,7 +485,7 @@ KeyboardConfig parse_keyboard_config(ScenarioObject &d, const std::string &base_
     if (const Json *sf = d.get("state_file")) {
         if (!sf->is_string() || sf->get<std::string>().empty())
             bad(d.path_of("state_file"), "must be a path, not " + value_text(*sf));
-        c.state_file = resolve(base_dir, sf->get<std::string>());
+        c.state_file = resolve_path(base_dir, sf->get<std::string>());
     }
     return c;
 }
@@ -514,11 +496,11 @@ Json to_state_json(const PersistentState &s)
     j["keymap"] = s.keymap;
     j["encoders"] = s.encoders;
     j["layout_options"] = s.layout_options;
-    j["macro_buffer"] = to_hex(s.macro_buffer);
+    j["macro_buffer"] = hex_text(s.macro_buffer);
     for (size_t t = 0; t < ENTRY_TABLES; ++t) {
         Json list = Json::array();
         for (const Bytes &rec : s.entries[t])
-            list.push_back(to_hex(rec));
+            list.push_back(hex_text(rec));
         j[std::string(ENTRY_TABLE_NAME[t]) + "_entries"] = list;
     }
     Json settings = Json::object();

@@ -125,6 +125,25 @@ Parsed parse_whole(const Json &v, Whole &out)
 
 } // namespace
 
+std::string resolve_path(const std::string &base_dir, const std::string &path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    return base_dir + "/" + path;
+}
+
+std::string hex_text(const Bytes &data)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(data.size() * 2);
+    for (uint8_t b : data) {
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 15]);
+    }
+    return out;
+}
+
 std::string read_text_file(const std::string &path)
 {
     return read_regular_file(path, SIM_FILE_MAX_BYTES);

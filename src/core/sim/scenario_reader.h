@@ -33,6 +33,11 @@ std::string index_path(const std::string &parent, size_t index);
 // A value as it appears in a message: compact JSON, cut short when long.
 std::string value_text(const Json &v);
 
+// A path the scenario gives, relative to the scenario's folder unless absolute.
+std::string resolve_path(const std::string &base_dir, const std::string &path);
+// Bytes as lower-case hexadecimal, as state files keep them.
+std::string hex_text(const Bytes &data);
+
 // Scenarios, definitions and state files are far smaller; a larger one is refused.
 constexpr size_t SIM_FILE_MAX_BYTES = 16u << 20;
 

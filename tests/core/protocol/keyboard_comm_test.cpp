@@ -89,7 +89,7 @@ Json definition(const char *keymap, const char *labels = nullptr)
     return d;
 }
 
-struct Probe : Keyboard {
+struct KeyboardProbe : Keyboard {
     using Keyboard::fetch_definition;
     using Keyboard::Keyboard;
 };
@@ -107,7 +107,7 @@ TEST_F(KeyboardTest, DefinitionOf70BytesComesInThreeBlocksTheLastCut)
     fw.compressed.resize(70);
     for (size_t i = 0; i < 70; ++i)
         fw.compressed[i] = static_cast<uint8_t>(i + 1);
-    Probe kb(&fw.device);
+    KeyboardProbe kb(&fw.device);
     EXPECT_EQ(kb.fetch_definition(), fw.compressed);
     ASSERT_EQ(fw.device.count({CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_DEFINITION}), 3u);
     const Bytes &last = fw.device.requests.back();

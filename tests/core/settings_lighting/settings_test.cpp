@@ -242,6 +242,17 @@ TEST_F(SettingsSim, SetSendsTheValueInItsWidthAndResetOneAttempt)
     EXPECT_EQ(k.settings.at(8), 0u);
 }
 
+TEST_F(SettingsSim, ASetThatNeverReachesTheKeyboardLeavesTheImageAsTheKeyboardIs)
+{
+    Keyboard &k = load(Json::array({device()}));
+    sim->set_faults(0, {0, 0, 1000, -1}); // every write lost
+    EXPECT_THROW(k.qmk_settings_set(7, 300), std::runtime_error);
+    sim->set_faults(0, {});
+    EXPECT_EQ(k.settings.at(7), 200u);
+    k.reload_settings();
+    EXPECT_EQ(k.settings.at(7), 200u);
+}
+
 TEST_F(SettingsSim, SavedFormRestoresKnownQsidsInFileOrder)
 {
     Keyboard &k = load(Json::array({device()}));
