@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench package package-test long-run clean
+.PHONY: all deps configure build run test sanitize-test bench package package-test long-run clean
 
 all: build
 
@@ -34,6 +34,22 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# The whole suite in a second build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, stopping at the first report. The build is a
+# unity build without benchmarks and with line tables only, which keeps its
+# cold compile within a CI run. Qt keeps some memory until exit, so leak
+# reports are off.
+SANITIZE_BUILD ?= build-asan
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+sanitize-test: deps
+	@test -f $(SANITIZE_BUILD)/CMakeCache.txt || cmake -S . -B $(SANITIZE_BUILD) \
+	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DNOLT_SANITIZE=ON \
+	  -DNOLT_BENCH=OFF -DCMAKE_UNITY_BUILD=ON $(CMAKE_FLAGS)
+	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600
+
 # The Debian package (build/nolt_<version>_<arch>.deb), from the same build.
 package: build
 	rm -f $(BUILD)/nolt_*.deb
@@ -46,7 +62,7 @@ package-test: package
 
 # The long run of edits against the simulated keyboard (OPS edits, default 200000).
 long-run: build
-	NOLT_LONG_RUN_OPS=$(or $(OPS),200000) ./$(BUILD)/test_core_keyboard_load --gtest_filter='LongRun.*'
+	NOLT_LONG_RUN_OPS=$(or $(OPS),200000) ./$(BUILD)/test_core_keyboard_load --gtest_filter='LongRun*'
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b; done

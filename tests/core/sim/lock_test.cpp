@@ -18,11 +18,6 @@ void PrintTo(const Guarded &c, std::ostream *os)
     *os << c.name;
 }
 
-Bytes keycode_at(SimKeyboard &kb, uint8_t layer, uint8_t row, uint8_t col)
-{
-    return slice(kb.send({0x04, layer, row, col}), 4, 2);
-}
-
 const std::vector<Guarded> &guarded_writes()
 {
     static const std::vector<Guarded> cases = {

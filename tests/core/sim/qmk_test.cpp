@@ -11,11 +11,6 @@ namespace nolt::sim::testing
 namespace
 {
 
-Bytes keycode_at(SimKeyboard &kb, uint8_t layer, uint8_t row, uint8_t col)
-{
-    return slice(kb.send({0x04, layer, row, col}), 4, 2);
-}
-
 Bytes echo(Bytes request, uint8_t first)
 {
     request.resize(32, 0);

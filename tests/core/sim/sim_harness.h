@@ -99,4 +99,10 @@ inline Bytes download_definition(const std::function<Bytes(Bytes)> &send)
     return out;
 }
 
+// The keycode the keyboard holds at one position, as its two reply bytes.
+inline Bytes keycode_at(SimKeyboard &kb, uint8_t layer, uint8_t row, uint8_t col)
+{
+    return slice(kb.send({0x04, layer, row, col}), 4, 2);
+}
+
 } // namespace nolt::sim::testing
