@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test sanitize-test bench package package-test long-run clean
+.PHONY: all deps configure build run test sanitize-test bench package package-test long-run fuzz clean
 
 all: build
 
@@ -63,6 +63,11 @@ package-test: package
 # The long run of edits against the simulated keyboard (OPS edits, default 200000).
 long-run: build
 	NOLT_LONG_RUN_OPS=$(or $(OPS),200000) ./$(BUILD)/test_core_keyboard_load --gtest_filter='LongRun*'
+
+# The fuzz targets built with clang in build-fuzz, each run for FUZZ_SECONDS
+# (default 60); FUZZ_TARGETS="kle scenario" picks some (see README, Fuzzing).
+fuzz: deps
+	@scripts/fuzz.sh
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b; done

@@ -9,6 +9,7 @@ PACKAGES=(
   libhidapi-dev libhidapi-hidraw0
   liblzma-dev nlohmann-json3-dev libssl-dev libevdev-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xauth imagemagick fonts-noto-cjk fonts-dejavu-core
   dpkg-dev file desktop-file-utils appstream lintian
 )

@@ -2,6 +2,7 @@
 
 #include "core/device/util.h"
 #include "core/format.h"
+#include "core/json_parse.h"
 #include "core/keycodes/keycode.h"
 #include "core/log.h"
 #include "core/protocol/constants.h"
@@ -612,6 +613,49 @@ std::vector<MacroActions> ProtocolMacro::macros_deserialize(const Bytes &data) c
     std::vector<MacroActions> out;
     for (const Bytes &piece : split_macros(data, macro_count))
         out.push_back(macro_deserialize(piece));
+    return out;
+}
+
+ParsedMacroText parse_macro_text(const std::string &text, int64_t protocol)
+{
+    using Kind = MacroTextRefusal::Kind;
+    ParsedMacroText out;
+    auto refuse = [&out](Kind kind, size_t element = 0, std::string detail = {}) {
+        out.actions.clear();
+        out.refusal = MacroTextRefusal{kind, element, std::move(detail)};
+        return out;
+    };
+    Json value;
+    try {
+        value = parse_json(text);
+    } catch (const std::exception &e) {
+        return refuse(Kind::NotJson, 0, e.what());
+    }
+    if (!value.is_array())
+        return refuse(Kind::NotAList);
+    for (size_t i = 0; i < value.size(); ++i) {
+        const Json &form = value[i];
+        if (!form.is_array())
+            return refuse(Kind::ElementNotList, i);
+        if (form.empty() || !form[0].is_string())
+            return refuse(Kind::NoActionName, i);
+        ActionPtr action = tag_to_action(form[0].get<std::string>());
+        if (!action)
+            continue; // unknown actions are left out
+        if (action->tag() == "delay" && protocol < NOLT_PROTOCOL_ADVANCED_MACROS)
+            return refuse(Kind::NoDelays, i);
+        if ((action->tag() == "text" || action->tag() == "delay") && form.size() < 2)
+            return refuse(Kind::NoValue, i);
+        try {
+            action->restore(form);
+            action->serialize(std::max<int64_t>(protocol, 0));
+        } catch (const MacroActionRefused &e) {
+            return refuse(Kind::Refused, i, e.reason);
+        } catch (const std::exception &e) {
+            return refuse(Kind::Refused, i, e.what());
+        }
+        out.actions.push_back(std::move(action));
+    }
     return out;
 }
 

@@ -153,6 +153,35 @@ bool macro_actions_equal(const MacroActions &a, const MacroActions &b);
 // The saved forms of one macro's actions.
 Json save_macro_actions(const MacroActions &actions);
 
+// Why a macro text cannot be taken: which check failed and, for an element,
+// its 0-based index. `detail` holds the parser's or the action's own text.
+struct MacroTextRefusal {
+    enum class Kind {
+        NotJson,        // the text is no JSON
+        NotAList,       // the value is not a list of actions
+        ElementNotList, // an element is not a list
+        NoActionName,   // an element does not start with a text
+        NoDelays,       // a delay, on a keyboard that cannot wait inside a macro
+        NoValue,        // a text or delay without its value
+        Refused,        // the action's content is wrong or cannot be encoded
+    };
+    Kind kind = Kind::NotJson;
+    size_t element = 0;
+    std::string detail;
+};
+
+// The actions of a macro text, or the first reason it cannot be taken.
+struct ParsedMacroText {
+    MacroActions actions;
+    std::optional<MacroTextRefusal> refusal;
+};
+
+// Reads a macro text (the JSON list of saved forms the macro editor shows) for
+// a keyboard of Nolt protocol generation `protocol`: each action is restored
+// and encoded, so what the keyboard cannot take is refused before anything
+// changes. Elements with an unknown action name are left out.
+ParsedMacroText parse_macro_text(const std::string &text, int64_t protocol);
+
 // The macro part of Keyboard: the count, the buffer size and the buffer, and
 // the four commands that read and write them.
 class ProtocolMacro : public virtual BaseProtocol

@@ -214,60 +214,44 @@ QString MacroTab::macro_text() const
 
 MacroTab::ParsedText MacroTab::parse_text(const QString &input) const
 {
+    using Kind = MacroTextRefusal::Kind;
     ParsedText out;
     const std::string text = input.size() < 6 ? std::string("[]") : input.toStdString();
-    Json value;
-    try {
-        value = parse_json(text);
-    } catch (const std::exception &e) {
-        out.error = QString::fromStdString(
-            format(nolt::tr(CONTEXT, std::string("This is not valid JSON: {}")), e.what()));
+    ParsedMacroText parsed = parse_macro_text(text, nolt_protocol());
+    if (!parsed.refusal) {
+        out.actions = std::move(parsed.actions);
         return out;
     }
-    if (!value.is_array()) {
+    const MacroTextRefusal &r = *parsed.refusal;
+    switch (r.kind) {
+    case Kind::NotJson:
+        out.error = QString::fromStdString(
+            format(nolt::tr(CONTEXT, std::string("This is not valid JSON: {}")), r.detail));
+        break;
+    case Kind::NotAList:
         out.error =
             nolt::tr(CONTEXT, "A macro must be a list of actions, such as [[\"text\", \"hello\"], [\"tap\", "
                               "\"KC_ENTER\"]].");
-        return out;
-    }
-    const int protocol = nolt_protocol();
-    for (size_t i = 0; i < value.size(); ++i) {
-        const Json &form = value[i];
-        if (!form.is_array()) {
-            out.error = element_error(
-                i, nolt::tr(CONTEXT, std::string("it is not a list such as [\"tap\", \"KC_A\"]")));
-            return out;
-        }
-        if (form.empty() || !form[0].is_string()) {
-            out.error =
-                element_error(i, nolt::tr(CONTEXT, std::string("it does not start with the action's name "
-                                                               "(text, down, up, tap or delay)")));
-            return out;
-        }
-        ActionPtr action = tag_to_action(form[0].get<std::string>());
-        if (!action)
-            continue; // unknown actions are left out
-        if (action->tag() == "delay" && protocol < NOLT_PROTOCOL_ADVANCED_MACROS) {
-            out.error =
-                element_error(i, nolt::tr(CONTEXT, std::string("this keyboard cannot wait inside a macro")));
-            return out;
-        }
-        if ((action->tag() == "text" || action->tag() == "delay") && form.size() < 2) {
-            out.error = element_error(i, nolt::tr(CONTEXT, std::string("its value is missing")));
-            return out;
-        }
-        try {
-            action->restore(form);
-            // What cannot be encoded is refused before anything changes.
-            action->serialize(std::max(protocol, 0));
-        } catch (const MacroActionRefused &e) {
-            out.error = element_error(i, e.reason);
-            return out;
-        } catch (const std::exception &e) {
-            out.error = element_error(i, e.what());
-            return out;
-        }
-        out.actions.push_back(std::move(action));
+        break;
+    case Kind::ElementNotList:
+        out.error = element_error(
+            r.element, nolt::tr(CONTEXT, std::string("it is not a list such as [\"tap\", \"KC_A\"]")));
+        break;
+    case Kind::NoActionName:
+        out.error =
+            element_error(r.element, nolt::tr(CONTEXT, std::string("it does not start with the action's name "
+                                                                   "(text, down, up, tap or delay)")));
+        break;
+    case Kind::NoDelays:
+        out.error = element_error(r.element,
+                                  nolt::tr(CONTEXT, std::string("this keyboard cannot wait inside a macro")));
+        break;
+    case Kind::NoValue:
+        out.error = element_error(r.element, nolt::tr(CONTEXT, std::string("its value is missing")));
+        break;
+    case Kind::Refused:
+        out.error = element_error(r.element, r.detail);
+        break;
     }
     return out;
 }

@@ -145,7 +145,7 @@ TEST_F(MacroCodec, BytesDecodeByTheRulesOfTheirGeneration)
         {1, "F0 9F 98 80", R"j([["text", "😀"]])j"},
         {6, "E9 61", R"j([["text", "éa"]])j"},
         {6, "C3 A9 C3", R"j([["text", "Ã©Ã"]])j"},
-        {6, "C0 AF", R"j([["text", "À¯"]])j"},       // overlong
+        {6, "C0 AF", R"j([["text", "À¯"]])j"},        // overlong
         {6, "ED A0 80", R"j([["text", "í "]])j"}, // surrogate
         // Each text record on its own: a key record between two halves of a character.
         {6, "C3 01 01 04 A9", R"j([["text", "Ã"], ["tap", "KC_A"], ["text", "©"]])j"},
@@ -530,4 +530,39 @@ TEST_F(MacroBuffer, RefusedActionsSendNothing)
         EXPECT_TRUE(fw.device.requests.empty());
         EXPECT_TRUE(unlocks.empty());
     }
+}
+
+// The macro editor's text: each refusal says which check failed and where, so
+// the editor can word it; nothing is taken from a refused text.
+TEST(MacroText, RefusalsNameTheCheckAndTheElement)
+{
+    using Kind = MacroTextRefusal::Kind;
+    struct Case {
+        const char *text;
+        int64_t protocol;
+        Kind kind;
+        size_t element;
+    };
+    const Case cases[] = {
+        {"[[\"tap\", \"KC_A\"], ", 6, Kind::NotJson, 0},
+        {"{\"tap\": \"KC_A\"}", 6, Kind::NotAList, 0},
+        {"[[\"tap\", \"KC_A\"], \"KC_B\"]", 6, Kind::ElementNotList, 1},
+        {"[[\"tap\", \"KC_A\"], [5, \"KC_A\"]]", 6, Kind::NoActionName, 1},
+        {"[[\"delay\", 10]]", 1, Kind::NoDelays, 0},
+        {"[[\"tap\", \"KC_A\"], [\"text\"]]", 6, Kind::NoValue, 1},
+        {"[[\"wait\"], [\"delay\", 65025]]", 6, Kind::Refused, 1},
+        {"[[\"text\", \"a\\u0000b\"]]", 6, Kind::Refused, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const ParsedMacroText parsed = parse_macro_text(c.text, c.protocol);
+        ASSERT_TRUE(parsed.refusal.has_value());
+        EXPECT_EQ(parsed.refusal->kind, c.kind);
+        EXPECT_EQ(parsed.refusal->element, c.element);
+        EXPECT_TRUE(parsed.actions.empty());
+    }
+    const ParsedMacroText taken = parse_macro_text(R"([["wait", 5], ["text", "hi"], ["delay", 300]])", 6);
+    ASSERT_FALSE(taken.refusal.has_value());
+    EXPECT_TRUE(
+        macro_actions_equal(taken.actions, actions(Json::parse(R"([["text", "hi"], ["delay", 300]])"))));
 }
