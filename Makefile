@@ -36,7 +36,8 @@ test: build
 
 # The whole suite in a second build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, stopping at the first report. The build is a
-# unity build without benchmarks and with line tables only, which keeps its
+# unity build (the GUI with precompiled headers instead) without benchmarks
+# and with line tables only, which keeps its
 # cold compile within a CI run. Qt keeps some memory until exit, so leak
 # reports are off.
 SANITIZE_BUILD ?= build-asan
@@ -45,7 +46,7 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1 \
 sanitize-test: deps
 	@test -f $(SANITIZE_BUILD)/CMakeCache.txt || cmake -S . -B $(SANITIZE_BUILD) \
 	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DNOLT_SANITIZE=ON \
-	  -DNOLT_BENCH=OFF -DCMAKE_UNITY_BUILD=ON $(CMAKE_FLAGS)
+	  -DNOLT_BENCH=OFF -DCMAKE_UNITY_BUILD=ON -DNOLT_PCH=ON $(CMAKE_FLAGS)
 	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
