@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench package package-test long-run clean
+.PHONY: all deps configure build run test bench package package-test long-run windows-test clean
 
 all: build
 
@@ -47,6 +47,11 @@ package-test: package
 # The long run of edits against the simulated keyboard (OPS edits, default 200000).
 long-run: build
 	NOLT_LONG_RUN_OPS=$(or $(OPS),200000) ./$(BUILD)/test_core_keyboard_load --gtest_filter='LongRun.*'
+
+# The Windows layers alone: cross-compiled with MinGW-w64, run under Wine.
+windows-test: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target nolt_windows_prefix
+	cd $(BUILD) && ctest --output-on-failure --timeout 300 -R '^windows_under_wine$$'
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b; done

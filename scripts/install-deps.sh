@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth imagemagick fonts-noto-cjk fonts-dejavu-core
   dpkg-dev file desktop-file-utils appstream lintian
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 
 missing=()
