@@ -9,9 +9,13 @@ endif()
 
 include(ExternalProject)
 get_target_property(nolt_json_include nlohmann_json::nlohmann_json INTERFACE_INCLUDE_DIRECTORIES)
+set(nolt_qt_include ${Qt5Core_INCLUDE_DIRS} ${Qt5Gui_INCLUDE_DIRS} ${Qt5Widgets_INCLUDE_DIRS})
+list(REMOVE_DUPLICATES nolt_qt_include)
+string(REPLACE ";" "|" nolt_qt_include "${nolt_qt_include}")
 set(nolt_windows_dir ${CMAKE_BINARY_DIR}/windows)
 ExternalProject_Add(nolt_windows
   SOURCE_DIR ${CMAKE_SOURCE_DIR}/tests/windows
+  LIST_SEPARATOR |
   BINARY_DIR ${nolt_windows_dir}
   PREFIX ${nolt_windows_dir}/ep
   CMAKE_ARGS
@@ -19,6 +23,7 @@ ExternalProject_Add(nolt_windows
     -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
     -DNOLT_JSON_INCLUDE_DIR=${nolt_json_include}
+    -DNOLT_QT_INCLUDE_DIRS=${nolt_qt_include}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   BUILD_BYPRODUCTS ${nolt_windows_dir}/nolt_windows_tests.exe)
