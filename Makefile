@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test sanitize-test bench package package-test long-run fuzz clean
+.PHONY: all deps configure build run test sanitize-test bench package package-test long-run fuzz windows-test clean
 
 all: build
 
@@ -36,8 +36,9 @@ test: build
 
 # The whole suite in a second build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, stopping at the first report. The build is a
-# unity build (the GUI with precompiled headers instead) without benchmarks
-# and with line tables only, which keeps its
+# unity build (the GUI with precompiled headers instead) without benchmarks,
+# without the Windows layers (MinGW builds them unsanitized anyway) and with
+# line tables only, which keeps its
 # cold compile within a CI run. Qt keeps some memory until exit, so leak
 # reports are off.
 SANITIZE_BUILD ?= build-asan
@@ -46,7 +47,8 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1 \
 sanitize-test: deps
 	@test -f $(SANITIZE_BUILD)/CMakeCache.txt || cmake -S . -B $(SANITIZE_BUILD) \
 	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DNOLT_SANITIZE=ON \
-	  -DNOLT_BENCH=OFF -DCMAKE_UNITY_BUILD=ON -DNOLT_PCH=ON $(CMAKE_FLAGS)
+	  -DNOLT_BENCH=OFF -DNOLT_WINDOWS_TESTS=OFF -DCMAKE_UNITY_BUILD=ON -DNOLT_PCH=ON \
+	  $(CMAKE_FLAGS)
 	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
@@ -69,6 +71,11 @@ long-run: build
 # (default 60); FUZZ_TARGETS="kle scenario" picks some (see README, Fuzzing).
 fuzz: deps
 	@scripts/fuzz.sh
+
+# The Windows layers alone: cross-compiled with MinGW-w64, run under Wine.
+windows-test: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target nolt_windows_prefix
+	cd $(BUILD) && ctest --output-on-failure --timeout 300 -R '^windows_under_wine$$'
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b; done

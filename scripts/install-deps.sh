@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth imagemagick fonts-noto-cjk fonts-dejavu-core
   dpkg-dev file desktop-file-utils appstream lintian
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 
 missing=()

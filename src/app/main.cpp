@@ -1,5 +1,6 @@
 // The configurator's entry point: creates the application and the one main
 // window, runs the event loop, and shows a start-up failure box when that fails.
+#include "core/device/hidproxy.h"
 #include "core/keymap/keymaps.h"
 #include "core/protocol/keyboard_comm.h"
 #include "core/sim/sim_backend.h"
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
     // keyboards and prints their keys, before and without any GUI.
     if (nolt::is_linux_recorder_mode(argc, argv))
         return nolt::run_linux_recorder_mode();
+    nolt::hidproxy::install_native_backend();
     QString failure;
     try {
         nolt::Application app(argc, argv);

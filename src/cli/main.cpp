@@ -1,5 +1,6 @@
 // nolt-cli: the headless companion of the configurator.
 #include "cli/command.h"
+#include "core/device/hidproxy.h"
 #include "core/protocol/keyboard_comm.h"
 #include "core/sim/sim_backend.h"
 
@@ -80,6 +81,7 @@ int main(int argc, char **argv)
     }
 
     nolt::install_protocol();
+    nolt::hidproxy::install_native_backend();
     try {
         nolt::sim::install_from_environment();
     } catch (const std::exception &e) {

@@ -1,5 +1,6 @@
 #include "gui/autorefresh.h"
 
+#include "core/clock.h"
 #include "core/json_parse.h"
 
 #include <QMutexLocker>
@@ -149,17 +150,28 @@ Json AutorefreshThread::via_stack_json() const
     return via_stack_json_;
 }
 
+void AutorefreshThread::periodic_pass()
+{
+    try {
+        update(true, false);
+    } catch (const std::exception &e) {
+        // A failing enumeration must not end the program; the next pass tries again.
+        qWarning("device refresh failed: %s", e.what());
+    } catch (...) {
+        qWarning("device refresh failed");
+    }
+}
+
+bool AutorefreshThread::stop_requested()
+{
+    QMutexLocker l(&stop_mutex_);
+    return stopping_;
+}
+
 void AutorefreshThread::run()
 {
     for (;;) {
-        try {
-            update(true, false);
-        } catch (const std::exception &e) {
-            // A failing enumeration must not end the program; try again next second.
-            qWarning("device refresh failed: %s", e.what());
-        } catch (...) {
-            qWarning("device refresh failed");
-        }
+        periodic_pass();
         QMutexLocker l(&stop_mutex_);
         if (stopping_)
             return;
@@ -180,8 +192,48 @@ void AutorefreshThread::stop()
         wait();
 }
 
+AutorefreshThreadWin::AutorefreshThreadWin(QObject *parent, SourceFactory make_source)
+    : AutorefreshThread(parent), make_source_(std::move(make_source))
+{
+}
+
+void AutorefreshThreadWin::run()
+{
+    std::unique_ptr<DeviceChangeSource> source;
+    try {
+        source = make_source_();
+    } catch (const std::exception &e) {
+        qWarning("no device notifications (%s): refreshing every second instead", e.what());
+        AutorefreshThread::run();
+        return;
+    }
+    // The sleeps are short so that stopping at program exit is prompt.
+    run_device_change_loop(
+        *source,
+        [this](int ms) {
+            clock::sleep_ms(ms);
+            return stop_requested();
+        },
+        [this] { periodic_pass(); });
+}
+
+namespace
+{
+
+// The platform's refresh thread.
+AutorefreshThread *make_refresh_thread(QObject *parent)
+{
+#ifdef _WIN32
+    return new AutorefreshThreadWin(parent);
+#else
+    return new AutorefreshThread(parent);
+#endif
+}
+
+} // namespace
+
 Autorefresh::Autorefresh(bool start_thread, QObject *parent)
-    : QObject(parent), thread(new AutorefreshThread(this))
+    : QObject(parent), thread(make_refresh_thread(this))
 {
     connect(thread, &AutorefreshThread::devices_updated, this, &Autorefresh::on_devices_updated);
     if (start_thread)

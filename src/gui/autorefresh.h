@@ -3,6 +3,7 @@
 // thread; the GUI side opens the device the user selects.
 #pragma once
 
+#include "core/device/device_change.h"
 #include "core/device/nolt_device.h"
 #include "core/types.h"
 
@@ -11,6 +12,7 @@
 #include <QRecursiveMutex>
 #include <QThread>
 #include <QWaitCondition>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,6 +54,9 @@ class AutorefreshThread : public QThread
 
   protected:
     void run() override;
+    // One periodic pass; a failure is logged, never let out of the thread.
+    void periodic_pass();
+    bool stop_requested();
 
   private:
     mutable QRecursiveMutex mutex_;
@@ -73,6 +78,25 @@ class AutorefreshThread : public QThread
     QMutex stop_mutex_;
     QWaitCondition stop_cond_;
     bool stopping_ = false;
+};
+
+// The refresh thread of Windows: passes run only after a device arrival or
+// removal reported to its message-only window, at most about once a second.
+// Where the window cannot be made it falls back to the periodic passes.
+class AutorefreshThreadWin : public AutorefreshThread
+{
+    Q_OBJECT
+  public:
+    using SourceFactory = std::function<std::unique_ptr<DeviceChangeSource>()>;
+    // The source is made on the thread itself, which alone dispatches it.
+    explicit AutorefreshThreadWin(QObject *parent = nullptr,
+                                  SourceFactory make_source = create_device_change_window);
+
+  protected:
+    void run() override;
+
+  private:
+    SourceFactory make_source_;
 };
 
 class Autorefresh : public QObject

@@ -38,6 +38,8 @@ class DeviceClosedError : public std::runtime_error
 {
   public:
     DeviceClosedError() : std::runtime_error("the device is closed") {}
+    // A backend's own wording of the same failure.
+    explicit DeviceClosedError(const std::string &what) : std::runtime_error(what) {}
 };
 
 // A handle on one interface. Transport failures are IOError, use while closed

@@ -1,11 +1,16 @@
 #include "core/device/hidproxy.h"
 
 #include "core/device/hidapi_backend.h"
+#include "core/device/winhid.h"
 
+#include <cstdio>
+#include <exception>
 #include <mutex>
 
-namespace nolt::hidproxy {
-namespace {
+namespace nolt::hidproxy
+{
+namespace
+{
 std::mutex g_mutex;
 std::shared_ptr<HidBackend> g_backend;
 
@@ -31,7 +36,24 @@ void set_backend(std::shared_ptr<HidBackend> b)
     g_backend = std::move(b);
 }
 
-std::vector<DeviceDesc> enumerate() { return backend()->enumerate(); }
-std::unique_ptr<HidDevice> device() { return backend()->device(); }
+void install_native_backend()
+{
+#ifdef _WIN32
+    try {
+        set_backend(load_winhid());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "the Windows HID layer did not load: %s\n", e.what());
+    }
+#endif
+}
+
+std::vector<DeviceDesc> enumerate()
+{
+    return backend()->enumerate();
+}
+std::unique_ptr<HidDevice> device()
+{
+    return backend()->device();
+}
 
 } // namespace nolt::hidproxy

@@ -2,6 +2,7 @@
 
 #include "gui/i18n.h"
 #include "gui/macro/linux_recorder.h"
+#include "gui/macro/windows_recorder.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -67,10 +68,11 @@ void Recorder::on_key_event(bool down, const std::string &name)
 
 std::unique_ptr<Recorder> create_recorder()
 {
-#ifdef __linux__
+#if defined(__linux__)
     return std::make_unique<LinuxRecorder>();
+#elif defined(_WIN32)
+    return std::make_unique<WindowsRecorder>();
 #else
-    // The Windows keyboard hook is not there yet: no recorder, no record button.
     return nullptr;
 #endif
 }
