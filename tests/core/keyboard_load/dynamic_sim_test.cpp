@@ -36,11 +36,7 @@ class DynamicSim : public test::SimFixture
         // The unlock as the dialog runs it, with the keys held.
         kb->unlock_hook = [this](Keyboard &k) {
             ++unlocks;
-            if (k.get_unlock_status())
-                return;
-            k.unlock_start();
-            for (int i = 0; i < 100 && k.unlock_poll().at(0) != 1; ++i) {
-            }
+            test::hold_unlock_keys(k);
         };
         kb->reload();
     }

@@ -157,8 +157,7 @@ class LongRunAll : public LongRun
         LongRun::TearDown();
     }
 
-    // A fresh Keyboard on the (re)opened handle, with the unlock as the
-    // dialog runs it: the keys are held until the keyboard says unlocked.
+    // A fresh Keyboard on the (re)opened handle, with the unlock as the dialog runs it.
     std::unique_ptr<Keyboard> load()
     {
         auto kb =
@@ -168,11 +167,7 @@ class LongRunAll : public LongRun
             });
         kb->unlock_hook = [this](Keyboard &k) {
             ++unlocks;
-            if (k.get_unlock_status())
-                return;
-            k.unlock_start();
-            for (int i = 0; i < 100 && k.unlock_poll().at(0) != 1; ++i) {
-            }
+            test::hold_unlock_keys(k);
         };
         kb->reload();
         return kb;

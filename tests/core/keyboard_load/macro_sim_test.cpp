@@ -8,6 +8,7 @@
 #include "core/protocol/macro.h"
 #include "core/sim/keyboard_firmware.h"
 #include "core/sim/sim_backend.h"
+#include "sim_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -60,11 +61,7 @@ class MacroSim : public ::testing::Test
         // The unlock as the dialog runs it, with the keys held.
         kb->unlock_hook = [this](Keyboard &k) {
             ++unlocks;
-            if (k.get_unlock_status())
-                return;
-            k.unlock_start();
-            for (int i = 0; i < 100 && k.unlock_poll().at(0) != 1; ++i) {
-            }
+            test::hold_unlock_keys(k);
         };
         kb->reload();
         load_reads = sim->count_requests(0, {CMD_VIA_MACRO_GET_BUFFER});

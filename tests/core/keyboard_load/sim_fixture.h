@@ -3,6 +3,7 @@
 
 #include "core/device/hidproxy.h"
 #include "core/keycodes/keycode.h"
+#include "core/protocol/keyboard_comm.h"
 #include "core/sim/sim_backend.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,16 @@
 
 namespace nolt::test
 {
+
+// The unlock as the dialog runs it: the keys are held until the keyboard says unlocked.
+inline void hold_unlock_keys(Keyboard &k)
+{
+    if (k.get_unlock_status())
+        return;
+    k.unlock_start();
+    for (int i = 0; i < 100 && k.unlock_poll().at(0) != 1; ++i) {
+    }
+}
 
 class SimFixture : public ::testing::Test
 {
