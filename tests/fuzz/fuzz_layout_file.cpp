@@ -1,12 +1,12 @@
 // Saved layout files: parsed, checked against a simulated keyboard and
 // restored onto it (a dry run first, then for real), then saved again.
 #include "core/device/hidproxy.h"
-#include "core/json_parse.h"
 #include "core/keycodes/keycode.h"
 #include "core/protocol/keyboard_comm.h"
 #include "core/protocol/layout_file.h"
 #include "core/sim/sim_backend.h"
 #include "fuzz_support.h"
+#include "tiny_scenario.h"
 
 #include <exception>
 
@@ -15,11 +15,7 @@ using namespace nolt;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::quiet_program();
-    static const Json scenario = [] {
-        Json s = parse_json(sim::read_text_file(NOLT_FUZZ_FIXTURES "/scenarios/tiny_sparse.json"));
-        s["devices"][0]["definition_preset"] = 0;
-        return s;
-    }();
+    static const Json scenario = fuzz::tiny_keyboard_scenario();
     const std::string text = fuzz::text_of(data, size);
     reset_keycodes();
     auto sim = sim::SimBackend::from_json(scenario, NOLT_FUZZ_FIXTURES "/scenarios");

@@ -3,9 +3,9 @@
 // bootloader (64-byte messages). Byte 0 picks the device; the rest is cut into
 // requests.
 #include "core/device/hidproxy.h"
-#include "core/json_parse.h"
 #include "core/sim/sim_backend.h"
 #include "fuzz_support.h"
+#include "tiny_scenario.h"
 
 #include <exception>
 
@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::quiet_program();
     static const Json scenario = [] {
-        Json s = parse_json(sim::read_text_file(NOLT_FUZZ_FIXTURES "/scenarios/tiny_sparse.json"));
-        s["devices"][0]["definition_preset"] = 0;
+        Json s = fuzz::tiny_keyboard_scenario();
         s["devices"].push_back({{"type", "bootloader"},
                                 {"uid", "0xF1E2D3C4B5A69788"},
                                 {"vendor_id", 22081},
