@@ -17,21 +17,12 @@ namespace
 
 Bytes from_hex(const std::string &text)
 {
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        throw std::runtime_error("\"image\" holds a character that is no hexadecimal digit");
-    };
     if (text.size() % 2 != 0)
         throw std::runtime_error("\"image\" has an odd number of hexadecimal digits");
-    Bytes out(text.size() / 2);
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<uint8_t>(digit(text[2 * i]) * 16 + digit(text[2 * i + 1]));
-    return out;
+    std::optional<Bytes> out = bytes_from_hex(text);
+    if (!out)
+        throw std::runtime_error("\"image\" holds a character that is no hexadecimal digit");
+    return *out;
 }
 
 bool is_command(const Bytes &req, uint8_t command)

@@ -128,26 +128,7 @@ std::optional<Bytes> from_hex(const Json &j)
 {
     if (!j.is_string())
         return std::nullopt;
-    const std::string s = j.get<std::string>();
-    if (s.size() % 2)
-        return std::nullopt;
-    Bytes out;
-    for (size_t i = 0; i < s.size(); i += 2) {
-        auto nib = [](char c) -> int {
-            if (c >= '0' && c <= '9')
-                return c - '0';
-            if (c >= 'a' && c <= 'f')
-                return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F')
-                return c - 'A' + 10;
-            return -1;
-        };
-        int hi = nib(s[i]), lo = nib(s[i + 1]);
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        out.push_back(static_cast<uint8_t>(hi * 16 + lo));
-    }
-    return out;
+    return bytes_from_hex(j.get<std::string>());
 }
 
 // Lighting members kept as the host writes them, by name, for the scenario and

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -37,6 +38,9 @@ std::string value_text(const Json &v);
 std::string resolve_path(const std::string &base_dir, const std::string &path);
 // Bytes as lower-case hexadecimal, as state files keep them.
 std::string hex_text(const Bytes &data);
+// The bytes of a hexadecimal text (either case); none for an odd number of
+// digits or a character that is no digit.
+std::optional<Bytes> bytes_from_hex(const std::string &text);
 
 // Scenarios, definitions and state files are far smaller; a larger one is refused.
 constexpr size_t SIM_FILE_MAX_BYTES = 16u << 20;
