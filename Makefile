@@ -38,9 +38,8 @@ test: build
 # UndefinedBehaviorSanitizer, stopping at the first report. The build is a
 # unity build (the GUI with precompiled headers instead) without benchmarks,
 # without the Windows layers (MinGW builds them unsanitized anyway) and with
-# line tables only, which keeps its
-# cold compile within a CI run. Qt keeps some memory until exit, so leak
-# reports are off.
+# line tables only, which keeps its cold compile within a CI run. Qt keeps
+# some memory until exit, so leak reports are off.
 SANITIZE_BUILD ?= build-asan
 SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
