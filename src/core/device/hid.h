@@ -56,6 +56,11 @@ class HidDevice
     // timeout_ms milliseconds; 0 waits without limit.
     virtual Bytes read(size_t length, int timeout_ms) = 0;
     virtual void close() = 0;
+    // Whether the interface this handle was opened on is still enumerated. A
+    // removed device fails its writes and reads just as a busy one does, so
+    // the message exchange asks before it waits to try again. A handle that
+    // cannot tell answers true.
+    virtual bool still_present() { return true; }
 };
 
 class HidBackend

@@ -47,6 +47,7 @@ class HidapiDevice : public HidDevice
             std::string why = narrow(hid_error(nullptr));
             throw IOError(why.empty() ? "cannot open " + path : why);
         }
+        path_ = path;
     }
 
     int write(const Bytes &data) override
@@ -76,8 +77,22 @@ class HidapiDevice : public HidDevice
         }
     }
 
+    bool still_present() override
+    {
+        if (path_.empty())
+            return true;
+        std::lock_guard<std::mutex> lock(g_enum_mutex);
+        bool found = false;
+        hid_device_info *list = hid_enumerate(0, 0);
+        for (hid_device_info *d = list; d && !found; d = d->next)
+            found = d->path && path_ == d->path;
+        hid_free_enumeration(list);
+        return found;
+    }
+
   private:
     hid_device *dev_ = nullptr;
+    std::string path_; // the interface last opened
 };
 
 } // namespace

@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <mutex>
 #include <stdexcept>
 
-namespace nolt {
-namespace {
+namespace nolt
+{
+namespace
+{
 
 constexpr RawHidRule platform_rule()
 {
@@ -23,6 +26,40 @@ constexpr RawHidRule platform_rule()
 }
 
 std::atomic<RawHidRule> g_rule{platform_rule()};
+
+std::mutex g_observer_mutex;
+RetryObserver g_retry_observer;
+
+// Tells the observer, once, that an exchange waits to try again, and that it
+// ended, however it ends.
+class RetryWait
+{
+  public:
+    RetryWait() = default;
+    RetryWait(const RetryWait &) = delete;
+    RetryWait &operator=(const RetryWait &) = delete;
+    ~RetryWait()
+    {
+        if (observer_)
+            observer_(false);
+    }
+    void begin()
+    {
+        if (begun_)
+            return;
+        begun_ = true;
+        {
+            std::lock_guard<std::mutex> lock(g_observer_mutex);
+            observer_ = g_retry_observer;
+        }
+        if (observer_)
+            observer_(true);
+    }
+
+  private:
+    bool begun_ = false;
+    RetryObserver observer_;
+};
 
 } // namespace
 
@@ -41,9 +78,16 @@ Bytes hid_send(HidDevice &dev, const Bytes &msg, int retries)
     Bytes report(MSG_LEN + 1, 0);
     std::copy(msg.begin(), msg.end(), report.begin() + 1);
 
+    RetryWait wait;
     for (int attempt = 0; attempt < retries; ++attempt) {
-        if (attempt > 0)
+        if (attempt > 0) {
+            // Retrying helps a device that is there and did not answer, never
+            // one that left the bus.
+            if (!dev.still_present())
+                break;
+            wait.begin();
             clock::sleep_ms(500);
+        }
         try {
             if (dev.write(report) != static_cast<int>(MSG_LEN + 1))
                 continue;
@@ -58,8 +102,20 @@ Bytes hid_send(HidDevice &dev, const Bytes &msg, int retries)
     throw std::runtime_error("failed to communicate with the device");
 }
 
-RawHidRule rawhid_rule() { return g_rule; }
-void set_rawhid_rule(RawHidRule rule) { g_rule = rule; }
+void set_retry_observer(RetryObserver observer)
+{
+    std::lock_guard<std::mutex> lock(g_observer_mutex);
+    g_retry_observer = std::move(observer);
+}
+
+RawHidRule rawhid_rule()
+{
+    return g_rule;
+}
+void set_rawhid_rule(RawHidRule rule)
+{
+    g_rule = rule;
+}
 
 bool is_rawhid(const DeviceDesc &desc, bool quiet)
 {

@@ -5,10 +5,12 @@
 #include "core/types.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
-namespace nolt {
+namespace nolt
+{
 
 constexpr size_t MSG_LEN = 32;
 constexpr const char *NOLT_SERIAL_NUMBER_MAGIC = "nolt:f64c2b3c";
@@ -22,8 +24,15 @@ constexpr uint64_t EXAMPLE_KEYBOARD_PREFIX_MASK = 0xFFFFFFFFFFFFFFULL;
 bool is_example_uid(uint64_t uid);
 
 // Sends one message (at most MSG_LEN bytes, zero-padded) and returns the reply,
-// trying `retries` times 500 ms apart.
+// trying `retries` times 500 ms apart. A device no longer enumerated is not
+// waited for: the exchange fails after the first failed attempt.
 Bytes hid_send(HidDevice &dev, const Bytes &msg, int retries = 1);
+
+// Told true when an exchange starts waiting to try a silent device again, and
+// false once that exchange ends (the GUI shows a busy cursor meanwhile). It is
+// called on the thread of the exchange; an empty function removes it.
+using RetryObserver = std::function<void(bool waiting)>;
+void set_retry_observer(RetryObserver observer);
 
 // Which raw-HID test applies: the usage-and-open test of Linux, or the path
 // test of the other platforms. Chosen from the platform; tests may switch.

@@ -115,6 +115,16 @@ class SimHandle : public HidDevice
 
     void close() override { open_ = false; }
 
+    // Whether the device is on the bus now: what an enumeration would list.
+    bool still_present() override
+    {
+        std::lock_guard<std::mutex> lock(backend_->mutex_);
+        if (!open_)
+            return true; // the next use fails as a closed handle
+        backend_->advance_timeline();
+        return backend_->devices_[index_]->present;
+    }
+
   private:
     void leave_if_rebooting()
     {

@@ -21,6 +21,8 @@ struct FakeScript {
     std::string open_error = "open failed"; // the backend's reason for those failures
     std::vector<Bytes> written;             // every report written
     std::vector<int> read_timeouts;         // timeout of every read
+    std::deque<bool> present;               // answers of successive presence checks (default: present)
+    int presence_checks = 0;
     int opens = 0, closes = 0;
 };
 
@@ -64,6 +66,15 @@ class FakeHandle : public HidDevice
         return r;
     }
     void close() override { ++s_->closes; }
+    bool still_present() override
+    {
+        ++s_->presence_checks;
+        if (s_->present.empty())
+            return true;
+        bool p = s_->present.front();
+        s_->present.pop_front();
+        return p;
+    }
 
   private:
     std::shared_ptr<FakeScript> s_;

@@ -116,6 +116,54 @@ TEST(HidSend, ClosedHandleFailsAtOnceWithItsOwnError)
     EXPECT_TRUE(clock.sleeps.empty());
 }
 
+// hidapi tells a removed device from a busy one only by enumerating: a device
+// that left the bus ends the exchange after its first failed attempt, one that
+// is there but silent keeps every retry, with the busy observer told meanwhile.
+TEST(HidSend, RetriesOnlyWhileTheDeviceIsStillEnumerated)
+{
+    struct Case {
+        const char *name;
+        std::deque<bool> present; // answers of the presence checks, in turn
+        size_t attempts;
+        size_t checks;
+        std::vector<bool> observed;
+    } cases[] = {
+        {"gone at once", {false}, 1, 1, {}},
+        {"gone after two retries", {true, true, false}, 3, 3, {true, false}},
+        {"there but silent", {}, 20, 19, {true, false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SleepLog clock;
+        std::vector<bool> observed;
+        set_retry_observer([&](bool waiting) { observed.push_back(waiting); });
+        auto script = std::make_shared<FakeScript>();
+        script->write_throws = std::deque<bool>(20, true);
+        script->present = c.present;
+        FakeHandle h(script);
+        EXPECT_EQ(error_of([&] { hid_send(h, {1}, 20); }), "failed to communicate with the device");
+        set_retry_observer(nullptr);
+        EXPECT_EQ(script->written.size(), c.attempts);
+        EXPECT_EQ(script->presence_checks, int(c.checks));
+        EXPECT_EQ(clock.sleeps, std::vector<int>(c.attempts - 1, 500));
+        EXPECT_EQ(observed, c.observed);
+    }
+}
+
+TEST(HidSend, AnAnswerOnTheFirstAttemptAsksNothingAndTellsNoWait)
+{
+    SleepLog clock;
+    int observed = 0;
+    set_retry_observer([&](bool) { ++observed; });
+    auto script = std::make_shared<FakeScript>();
+    script->replies.push_back(Bytes{9});
+    FakeHandle h(script);
+    EXPECT_EQ(hid_send(h, {1}, 20), Bytes{9});
+    set_retry_observer(nullptr);
+    EXPECT_EQ(script->presence_checks, 0);
+    EXPECT_EQ(observed, 0);
+}
+
 TEST(Util, ChunksAndKasuPadding)
 {
     Bytes data(70);

@@ -38,7 +38,7 @@ TEST(Faults, DeviceVanishesAfterItsExchanges)
 
 // A closed handle is not a transport failure: it fails at once with its own
 // error, so the exchange does not spend ten seconds retrying it. A device that
-// left the bus is a transport failure (above) and is retried.
+// left the bus is a transport failure (above) that no retry can mend (below).
 TEST(Handles, ClosedHandleFailsAtOnceWithItsOwnError)
 {
     std::vector<int> sleeps;
@@ -54,6 +54,28 @@ TEST(Handles, ClosedHandleFailsAtOnceWithItsOwnError)
     }
     EXPECT_TRUE(sleeps.empty());
     EXPECT_TRUE(kb.backend->exchanges().empty());
+}
+
+// The handle tells whether its device is on the bus, so the exchange gives up
+// on an unplugged keyboard at once and keeps its retries for a silent one.
+TEST(Handles, AnUnpluggedDeviceIsNotRetriedASilentOneIs)
+{
+    std::vector<int> sleeps;
+    clock::ScopedSleeper sleeper([&](int ms) { sleeps.push_back(ms); });
+    SimKeyboard kb(Json{{"faults", {{"drop_replies", 3}}}});
+    EXPECT_TRUE(kb.dev->still_present());
+    EXPECT_EQ(hid_send(*kb.dev, {0x11}, 20)[1], 3); // three silent attempts, then the answer
+    EXPECT_EQ(sleeps, std::vector<int>(3, 500));
+
+    sleeps.clear();
+    kb.backend->unplug(0);
+    EXPECT_FALSE(kb.dev->still_present());
+    EXPECT_THROW(hid_send(*kb.dev, {0x11}, 20), std::runtime_error);
+    EXPECT_TRUE(sleeps.empty());
+
+    kb.backend->plug(0); // powered up again: the same handle answers
+    EXPECT_TRUE(kb.dev->still_present());
+    EXPECT_EQ(hid_send(*kb.dev, {0x11}, 20)[1], 3);
 }
 
 TEST(Faults, NonZeroStatusForOneDynamicEntryOnly)
