@@ -29,7 +29,173 @@ bool may_open(const QUrl &url)
            scheme == QLatin1String("mailto");
 }
 
+bool is_name_char(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char(':') || c == QLatin1Char('_');
+}
+
+// Elements that never hold others.
+bool is_void(const QString &name)
+{
+    static const QStringList names = {
+        QStringLiteral("area"),  QStringLiteral("base"),   QStringLiteral("br"),
+        QStringLiteral("col"),   QStringLiteral("embed"),  QStringLiteral("hr"),
+        QStringLiteral("img"),   QStringLiteral("input"),  QStringLiteral("link"),
+        QStringLiteral("meta"),  QStringLiteral("param"),  QStringLiteral("source"),
+        QStringLiteral("track"), QStringLiteral("wbr"),    QStringLiteral("basefont"),
+        QStringLiteral("frame"), QStringLiteral("keygen"), QStringLiteral("isindex")};
+    return names.contains(name);
+}
+
+// Elements whose content is text up to their end tag.
+bool is_raw_text(const QString &name)
+{
+    return name == QLatin1String("script") || name == QLatin1String("style") ||
+           name == QLatin1String("textarea") || name == QLatin1String("title") ||
+           name == QLatin1String("xmp");
+}
+
+// An element that a new one of `name` ends when it is open: the names it
+// ends, and the elements past which it is not looked for.
+struct ImpliedEnd {
+    QStringList ends;
+    QStringList stops;
+};
+
+const ImpliedEnd *implied_end(const QString &name)
+{
+    static const ImpliedEnd li{{QStringLiteral("li")}, {QStringLiteral("ul"), QStringLiteral("ol")}};
+    static const ImpliedEnd cell{{QStringLiteral("td"), QStringLiteral("th")},
+                                 {QStringLiteral("tr"), QStringLiteral("table")}};
+    static const ImpliedEnd row{{QStringLiteral("tr")}, {QStringLiteral("table")}};
+    static const ImpliedEnd term{{QStringLiteral("dt"), QStringLiteral("dd")}, {QStringLiteral("dl")}};
+    static const ImpliedEnd option{{QStringLiteral("option")}, {QStringLiteral("select")}};
+    if (name == QLatin1String("li"))
+        return &li;
+    if (name == QLatin1String("td") || name == QLatin1String("th"))
+        return &cell;
+    if (name == QLatin1String("tr"))
+        return &row;
+    if (name == QLatin1String("dt") || name == QLatin1String("dd"))
+        return &term;
+    if (name == QLatin1String("option"))
+        return &option;
+    return nullptr;
+}
+
+// The open elements of a page as it is read, with the counts the limits need.
+class OpenElements
+{
+  public:
+    void open(const QString &name)
+    {
+        stack_.push_back(name);
+        if (name == QLatin1String("table"))
+            ++tables_;
+    }
+    // Ends the innermost open element named in `names`, and all inside it,
+    // unless one named in `stops` comes first (or nothing matches).
+    void end(const QStringList &names, const QStringList &stops = {})
+    {
+        for (int i = stack_.size() - 1; i >= 0; --i) {
+            if (names.contains(stack_[i])) {
+                while (stack_.size() > i)
+                    pop();
+                return;
+            }
+            if (stops.contains(stack_[i]))
+                return;
+        }
+    }
+    const QString *top() const { return stack_.isEmpty() ? nullptr : &stack_.last(); }
+    int depth() const { return stack_.size(); }
+    int tables() const { return tables_; }
+
+  private:
+    void pop()
+    {
+        if (stack_.last() == QLatin1String("table"))
+            --tables_;
+        stack_.removeLast();
+    }
+    QStringList stack_;
+    int tables_ = 0;
+};
+
 } // namespace
+
+QString showcase_page_refusal(const QString &html)
+{
+    const int n = html.size();
+    OpenElements open;
+    int elements = 0;
+    int i = 0;
+    while (i < n) {
+        const int lt = html.indexOf(QLatin1Char('<'), i);
+        if (lt < 0 || lt + 1 >= n)
+            break;
+        if (html.midRef(lt, 4) == QLatin1String("<!--")) {
+            const int end = html.indexOf(QLatin1String("-->"), lt + 4);
+            if (end < 0)
+                break;
+            i = end + 3;
+            continue;
+        }
+        const QChar next = html[lt + 1];
+        if (next == QLatin1Char('!') || next == QLatin1Char('?')) {
+            const int end = html.indexOf(QLatin1Char('>'), lt + 2);
+            if (end < 0)
+                break;
+            i = end + 1;
+            continue;
+        }
+        const bool closing = next == QLatin1Char('/');
+        int p = lt + (closing ? 2 : 1);
+        const int name_start = p;
+        while (p < n && is_name_char(html[p]))
+            ++p;
+        if (p == name_start || !html[name_start].isLetter()) {
+            i = lt + 1; // a "<" of the text
+            continue;
+        }
+        const QString name = html.mid(name_start, p - name_start).toLower();
+        // The tag ends at the first ">" outside a quoted attribute value.
+        QChar quote;
+        while (p < n && (!quote.isNull() || html[p] != QLatin1Char('>'))) {
+            if (quote.isNull() && (html[p] == QLatin1Char('"') || html[p] == QLatin1Char('\'')))
+                quote = html[p];
+            else if (html[p] == quote)
+                quote = QChar();
+            ++p;
+        }
+        if (p >= n)
+            break; // an unfinished tag is text
+        i = p + 1;
+        if (closing) {
+            open.end({name});
+            continue;
+        }
+        if (++elements > SHOWCASE_MAX_ELEMENTS)
+            return QStringLiteral("页面元素过多（超过 %1 个）").arg(SHOWCASE_MAX_ELEMENTS);
+        if (const ImpliedEnd *implied = implied_end(name))
+            open.end(implied->ends, implied->stops);
+        else if (name == QLatin1String("p") && open.top() && *open.top() == QLatin1String("p"))
+            open.end({name});
+        const bool self_closing = html[p - 1] == QLatin1Char('/');
+        if (is_void(name) || self_closing)
+            continue;
+        open.open(name);
+        if (open.depth() > SHOWCASE_MAX_DEPTH)
+            return QStringLiteral("页面嵌套过深（超过 %1 层）").arg(SHOWCASE_MAX_DEPTH);
+        if (open.tables() > SHOWCASE_MAX_TABLE_DEPTH)
+            return QStringLiteral("页面表格嵌套过深（超过 %1 层）").arg(SHOWCASE_MAX_TABLE_DEPTH);
+        if (is_raw_text(name)) {
+            const int end = html.indexOf(QStringLiteral("</") + name, i, Qt::CaseInsensitive);
+            i = end < 0 ? n : end;
+        }
+    }
+    return QString();
+}
 
 QString showcase_loading_html(const QString &web_url)
 {
@@ -168,9 +334,15 @@ void ShowcasePage::on_reply_finished()
             if (body.size() > MAX_BODY_BYTES) {
                 show_failure(QStringLiteral("页面超过 2 MiB"));
             } else {
-                done = true;
                 const QString text = QString::fromUtf8(body);
-                set_html(text.trimmed().isEmpty() ? showcase_empty_html() : text);
+                // A page from the network is checked before the view lays it out.
+                const QString refusal = showcase_page_refusal(text);
+                if (!refusal.isEmpty()) {
+                    show_failure(refusal);
+                } else {
+                    done = true;
+                    set_html(text.trimmed().isEmpty() ? showcase_empty_html() : text);
+                }
             }
         }
     }

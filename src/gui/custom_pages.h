@@ -108,6 +108,19 @@ class AboutLumo : public QDialog
     QPushButton *btn_close;
 };
 
+// Limits on a showcase page, far above a real shop page: the view lays out
+// nested tables in time exponential in their depth, and a deep enough page
+// overflows its stack.
+constexpr int SHOWCASE_MAX_DEPTH = 64;       // elements open inside each other
+constexpr int SHOWCASE_MAX_TABLE_DEPTH = 4;  // tables inside tables
+constexpr int SHOWCASE_MAX_ELEMENTS = 10000; // elements in the whole page
+
+// Why a page from the network is not shown (the failure view's reason), or
+// an empty text when it may be. The check follows the element structure the
+// view will build (implied ends of paragraphs, list items and table cells
+// included), in time linear in the page's length.
+QString showcase_page_refusal(const QString &html);
+
 // The loading, empty-page and failure views of the showcase page.
 QString showcase_loading_html(const QString &web_url);
 QString showcase_empty_html();

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -252,7 +253,94 @@ TEST(ShowcaseViews, AFailureReasonIsShownAsText)
         "→</a></p></div>");
 }
 
+// Pages nested n tables deep, as hostile pages are.
+QByteArray nested_tables(int n)
+{
+    return QByteArray("<table><tr><td>").repeated(n) + "x" + QByteArray("</td></tr></table>").repeated(n);
+}
+
+TEST(ShowcaseCheck, PagesBeyondTheLimitsAreRefusedWithTheReason)
+{
+    const QString too_deep = QStringLiteral("页面嵌套过深（超过 64 层）");
+    const QString tables = QStringLiteral("页面表格嵌套过深（超过 4 层）");
+    const QString too_many = QStringLiteral("页面元素过多（超过 10000 个）");
+    auto repeat = [](const char *part, int n) { return QString::fromLatin1(part).repeated(n); };
+    struct Case {
+        const char *name;
+        QString html;
+        QString refusal; // empty: shown
+    } cases[] = {
+        {"a shop page",
+         "<html><body><div><h1>Lumo</h1><table><tr><td><table><tr><td>40%</td></tr></table></td>"
+         "</tr></table><ul><li>a<li>b</ul><p>x<p>y<br><img src=a.png/></div></body></html>",
+         ""},
+        {"tables four deep", nested_tables(4), ""},
+        {"tables five deep", nested_tables(5), tables},
+        {"tables five deep, their ends left out", repeat("<table><tr><td>", 5), tables},
+        {"cells and rows left open", "<table>" + repeat("<tr><td>a<td>b", 3000) + "</table>", ""},
+        {"list items left open", "<ul>" + repeat("<li>item", 3000) + "</ul>", ""},
+        {"paragraphs left open", repeat("<p>text", 3000), ""},
+        {"elements 64 deep", repeat("<div>", 64) + repeat("</div>", 64), ""},
+        {"elements 65 deep", repeat("<div>", 65), too_deep},
+        {"inline elements left open", repeat("<b>", 65), too_deep},
+        {"void elements do not nest", repeat("<br><hr><img src=x>", 3000), ""},
+        {"10000 elements", repeat("<span>x</span>", 10000), ""},
+        {"10001 elements", repeat("<span>x</span>", 10001), too_many},
+        {"tags in comments, scripts and attributes are text",
+         "<!-- " + repeat("<table>", 9) + " -->" + "<script>var t = '" + repeat("<table>", 9) +
+             "';</script>" + "<a title=\"" + repeat("<table>", 9) + "\">x</a>" + "1 < 2 <> <3",
+         ""},
+        {"the page's own closing tags are found in any case", repeat("<TABLE><tr><td>x</TD></TR></Table>", 9),
+         ""},
+        {"an unfinished tag at the end", "<p>x</p><table", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(showcase_page_refusal(c.html), c.refusal);
+    }
+}
+
 using ShowcaseInWindow = WindowFixture;
+
+// Hostile pages from the network: the window, shown, stays responsive and the
+// tab shows the failure view (the view would take minutes to lay out the
+// first, and overflow its stack on the second).
+TEST_F(ShowcaseInWindow, HostilePagesShowTheFailureViewAndTheWindowStaysResponsive)
+{
+    struct Case {
+        const char *name;
+        QByteArray body;
+        QString reason;
+    } cases[] = {
+        {"600 nested tables, 20 KB", nested_tables(600), QStringLiteral("页面表格嵌套过深（超过 4 层）")},
+        {"20,000 nested tables, 660 KB", nested_tables(20000),
+         QStringLiteral("页面表格嵌套过深（超过 4 层）")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowcasePage::network_enabled = true;
+        LocalHttpServer server;
+        server.answer = [&c](const QString &) {
+            return std::optional<QByteArray>(http_response(200, c.body));
+        };
+        store_setting("links/showcase", server.url("/showcase"));
+        start({sixty_knob()});
+        ShowcasePage::network_enabled = false;
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ShowcasePage &page = *window->showcase_page;
+        ASSERT_TRUE(wait_for_release(page));
+        EXPECT_EQ(page.html, showcase_failure_html(c.reason, server.url("/showcase")));
+
+        QElapsedTimer responsive;
+        responsive.start();
+        window->tabs->setCurrentIndex(window->tabs->count() - 1);
+        window->repaint();
+        QCoreApplication::processEvents();
+        EXPECT_LT(responsive.elapsed(), 1000);
+        EXPECT_TRUE(page.view->isVisible());
+    }
+}
 
 TEST_F(ShowcaseInWindow, IsTheLastTabForEveryDeviceAndLoadsOnce)
 {
