@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 
 namespace nolt
 {
@@ -124,21 +125,44 @@ void Unlocker::poller()
         reply = keyboard.unlock_poll();
     } catch (...) {
         // The keyboard stopped answering: give up the wait and report the error to the caller.
-        failure = std::current_exception();
-        timer.stop();
-        finished_ = true;
-        done(QDialog::Rejected);
+        give_up(std::current_exception());
         return;
     }
     reply.resize(std::max<size_t>(reply.size(), 3), 0);
-    const int counter = reply[2];
-    progress->setMaximum(std::max(progress->maximum(), counter));
-    progress->setValue(progress->maximum() - counter);
     if (reply[0] == 1) {
+        progress->setValue(progress->maximum());
         timer.stop();
         finished_ = true;
         accept();
+        return;
     }
+    if (reply[1] == 0) {
+        // Neither unlocked nor unlocking: the keyboard dropped the unlock (it
+        // was power-cycled, say), and no holding of keys will finish it. It is
+        // started once more; a second drop ends the wait.
+        if (restarted_) {
+            give_up(std::make_exception_ptr(std::runtime_error(UNLOCK_DROPPED)));
+            return;
+        }
+        restarted_ = true;
+        try {
+            start();
+        } catch (...) {
+            give_up(std::current_exception());
+        }
+        return;
+    }
+    const int counter = reply[2];
+    progress->setMaximum(std::max(progress->maximum(), counter));
+    progress->setValue(progress->maximum() - counter);
+}
+
+void Unlocker::give_up(std::exception_ptr why)
+{
+    failure = std::move(why);
+    timer.stop();
+    finished_ = true;
+    done(QDialog::Rejected);
 }
 
 void Unlocker::keyPressEvent(QKeyEvent *event)

@@ -20,6 +20,9 @@ class KeyboardWidget;
 class LayoutEditor;
 class MainWindow;
 
+// The error that ends the wait when the keyboard drops the unlock a second time.
+constexpr const char *UNLOCK_DROPPED = "The keyboard stopped the unlock before it was complete.";
+
 class Unlocker : public QDialog
 {
     Q_OBJECT
@@ -61,10 +64,13 @@ class Unlocker : public QDialog
   private:
     void update_reference();
     void start();
+    // Ends the wait; unlock() rethrows `why` to its caller.
+    void give_up(std::exception_ptr why);
 
     Keyboard &keyboard;
     std::exception_ptr failure;
     bool finished_ = false;
+    bool restarted_ = false; // the unlock was started again after the keyboard dropped it
 };
 
 } // namespace nolt

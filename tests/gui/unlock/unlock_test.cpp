@@ -47,7 +47,8 @@ class UnlockWait
 
 TEST(Unlocker, BarFollowsTheHighestCounterSeenAndTheDialogClosesWhenUnlocked)
 {
-    const std::vector<Bytes> polls = {reply({0, 0, 40}), reply({0, 0, 30}), reply({0, 0, 50}),
+    // Byte 1: the unlock is in progress.
+    const std::vector<Bytes> polls = {reply({0, 1, 40}), reply({0, 1, 30}), reply({0, 1, 50}),
                                       reply({1, 0, 0})};
     size_t next_poll = 0;
     FakeDevice device([&](const Bytes &r) -> Bytes {
@@ -77,6 +78,48 @@ TEST(Unlocker, BarFollowsTheHighestCounterSeenAndTheDialogClosesWhenUnlocked)
     EXPECT_EQ(bars, want);
     EXPECT_EQ(Unlocker::active(), nullptr);
     EXPECT_EQ(device.count({CMD_VIA_NOLT_PREFIX, CMD_NOLT_UNLOCK_START}), 1u);
+}
+
+// A keyboard that says it is neither unlocked nor unlocking will never fill
+// the bar: the unlock is started once more, and a second such reply ends the
+// wait with an error, instead of a dialog nobody can close.
+TEST(Unlocker, AnUnlockTheKeyboardDropsIsStartedOnceMoreThenGivenUp)
+{
+    struct Case {
+        const char *name;
+        std::vector<Bytes> polls;
+        bool unlocked;
+        size_t starts;
+    } cases[] = {
+        {"dropped once", {reply({0, 1, 5}), reply({0, 0, 5}), reply({0, 1, 5}), reply({1, 0, 0})}, true, 2},
+        {"dropped twice", {reply({0, 1, 5}), reply({0, 0, 5}), reply({0, 1, 4}), reply({0, 0, 5})}, false, 2},
+        {"never started", {reply({0, 0, 0}), reply({0, 0, 0})}, false, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t next_poll = 0;
+        FakeDevice device([&](const Bytes &r) -> Bytes {
+            if (r[0] == CMD_VIA_NOLT_PREFIX && r[1] == CMD_NOLT_UNLOCK_POLL)
+                return c.polls.at(next_poll++);
+            return reply({0, 0, 0xFF, 0xFF});
+        });
+        Keyboard kb(&device);
+        kb.nolt_protocol = 6;
+        UnlockWait wait([&](Unlocker &dialog) { dialog.poller(); });
+        if (c.unlocked) {
+            EXPECT_TRUE(Unlocker::unlock(kb));
+        } else {
+            try {
+                Unlocker::unlock(kb);
+                ADD_FAILURE() << "the wait did not end in an error";
+            } catch (const std::runtime_error &e) {
+                EXPECT_STREQ(e.what(), UNLOCK_DROPPED);
+            }
+        }
+        EXPECT_EQ(next_poll, c.polls.size());
+        EXPECT_EQ(Unlocker::active(), nullptr);
+        EXPECT_EQ(device.count({CMD_VIA_NOLT_PREFIX, CMD_NOLT_UNLOCK_START}), c.starts);
+    }
 }
 
 TEST(Unlocker, AKeyboardWithoutTheNoltProtocolIsUnlockedWithoutAnExchange)
@@ -189,6 +232,30 @@ TEST_F(SimUnlock, AKeyboardThatVanishesMidUnlockEndsTheWaitWithItsErrorAndNothin
     EXPECT_EQ(Unlocker::active(), nullptr);
     EXPECT_EQ(sent({CMD_VIA_SET_KEYCODE}), 0u);
     EXPECT_NE(kb().layout.at({0, row, col}), RESET_KEYCODE);
+}
+
+// The keyboard is power-cycled while the user holds the keys, and the same
+// handle goes on working: the bar starts again and fills.
+TEST_F(SimUnlock, AKeyboardPowerCycledMidUnlockIsAskedOnceMoreAndUnlocks)
+{
+    start();
+    const auto [row, col] = kb().rowcol.at(5);
+    int steps = 0;
+    std::vector<std::pair<int, int>> bar; // (value, maximum) after each poll
+    UnlockWait wait([&](Unlocker &dialog) {
+        if (++steps == 2) {
+            sim->unplug(0);
+            sim->plug(0);
+        }
+        dialog.poller();
+        bar.emplace_back(dialog.progress->value(), dialog.progress->maximum());
+    });
+    kb().set_key(0, row, col, RESET_KEYCODE);
+    EXPECT_EQ(sent({CMD_VIA_NOLT_PREFIX, CMD_NOLT_UNLOCK_START}), 2u);
+    EXPECT_EQ(kb().get_unlock_status(), 1);
+    EXPECT_EQ(sent({CMD_VIA_SET_KEYCODE, 0, static_cast<uint8_t>(row), static_cast<uint8_t>(col)}), 1u);
+    const std::vector<std::pair<int, int>> want = {{0, 2}, {0, 1}, {0, 2}, {1, 2}, {2, 2}};
+    EXPECT_EQ(bar, want) << "started again, then filled";
 }
 
 } // namespace
