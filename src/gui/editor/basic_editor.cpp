@@ -22,6 +22,12 @@ QWidget *BasicEditor::host()
     return host_;
 }
 
+std::shared_ptr<Keyboard> BasicEditor::current_keyboard() const
+{
+    auto *kb = dynamic_cast<NoltKeyboard *>(device.get());
+    return kb ? kb->keyboard : nullptr;
+}
+
 void BasicEditor::rebuild(std::shared_ptr<NoltDevice> d)
 {
     device = std::move(d);

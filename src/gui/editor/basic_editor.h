@@ -10,6 +10,11 @@
 namespace nolt
 {
 
+// Why an action was dropped: its keyboard went, or was replaced by another,
+// while a dialog of the action was open.
+constexpr const char *KEYBOARD_CHANGED =
+    "The keyboard was unplugged or changed while the dialog was open: nothing was written.";
+
 class BasicEditor : public QVBoxLayout
 {
     Q_OBJECT
@@ -28,6 +33,10 @@ class BasicEditor : public QVBoxLayout
     // deletes the editor. Its owner (the main window) deletes it; container
     // pages only show it and hand it back when they go.
     QWidget *host();
+
+    // The keyboard of the device last given; none for a bootloader, no device
+    // or a keyboard that is not loaded.
+    std::shared_ptr<Keyboard> current_keyboard() const;
 
     std::shared_ptr<NoltDevice> device;
 

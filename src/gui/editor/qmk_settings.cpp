@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 
 namespace nolt
@@ -34,6 +35,8 @@ bool ask(const QString &question)
 
 // Shown on an option whose value the keyboard did not give.
 const char *UNREADABLE = "This setting could not be read from the keyboard";
+// Beside a number the keyboard holds outside the schema's range.
+const char *OUTSIDE_RANGE = "outside the usual range ({} to {})";
 
 } // namespace
 
@@ -88,27 +91,66 @@ uint32_t BooleanOption::value() const
     return checkbox->isChecked() ? 1u << field.bit : 0u;
 }
 
+namespace
+{
+int to_int(int64_t v)
+{
+    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
+} // namespace
+
 IntegerOption::IntegerOption(SettingField f, QGridLayout *grid) : GenericOption(std::move(f), grid)
 {
     spinbox = new QSpinBox();
-    // The schema keeps ranges within what the input can hold.
-    spinbox->setMinimum(static_cast<int>(std::min<int64_t>(field.min, INT_MAX)));
-    spinbox->setMaximum(static_cast<int>(std::min<int64_t>(field.max, INT_MAX)));
+    spinbox->setRange(to_int(field.min), to_int(field.max));
     place(spinbox);
-    connect(spinbox, QOverload<int>::of(&QSpinBox::valueChanged), this, &GenericOption::changed);
+    note = new QLabel(
+        QString::fromStdString(format(nolt::tr(CONTEXT, std::string(OUTSIDE_RANGE)), field.min, field.max)));
+    note->hide();
+    container->addWidget(note, row, 2);
+    connect(spinbox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] {
+        touched = true;
+        update_note();
+        emit changed();
+    });
+}
+
+IntegerOption::~IntegerOption()
+{
+    delete note;
 }
 
 void IntegerOption::reload(const std::map<uint16_t, uint32_t> &settings)
 {
     auto it = settings.find(qsid);
     set_readable(it != settings.end());
+    loaded = it != settings.end() ? it->second : 0;
+    touched = false;
     const QSignalBlocker block(spinbox);
-    spinbox->setValue(it != settings.end() ? static_cast<int>(std::min<uint32_t>(it->second, INT_MAX)) : 0);
+    // The keyboard's own value is shown as it is, also outside the schema's
+    // range: the input widens to hold it, and a note says so.
+    const int64_t v = readable() ? int64_t(loaded) : field.min;
+    spinbox->setRange(to_int(std::min(field.min, v)), to_int(std::max(field.max, v)));
+    spinbox->setValue(to_int(v));
+    update_note();
 }
 
 uint32_t IntegerOption::value() const
 {
-    return static_cast<uint32_t>(spinbox->value());
+    // Untouched, the value is the keyboard's, even one the input cannot show.
+    return touched ? static_cast<uint32_t>(spinbox->value()) : loaded;
+}
+
+bool IntegerOption::outside_range() const
+{
+    const int64_t v = value();
+    return readable() && (v < field.min || v > field.max);
+}
+
+void IntegerOption::update_note()
+{
+    if (note)
+        note->setVisible(outside_range());
 }
 
 void QmkSettings::set_asker(Asker asker)
@@ -274,8 +316,13 @@ void QmkSettings::reload_settings()
 
 void QmkSettings::reset_settings()
 {
-    Keyboard *kb = keyboard();
-    if (!kb || !ask(nolt::tr(CONTEXT, "Reset all settings to default values?")))
+    const std::weak_ptr<Keyboard> asked_about = current_keyboard();
+    if (asked_about.expired() || !ask(nolt::tr(CONTEXT, "Reset all settings to default values?")))
+        return;
+    // The question ran an event loop, in which the keyboard may have gone or
+    // been replaced: only the keyboard it was asked about is reset.
+    const std::shared_ptr<Keyboard> kb = current_keyboard();
+    if (!kb || kb != asked_about.lock())
         return;
     kb->qmk_settings_reset();
     reload_settings();

@@ -77,9 +77,19 @@ class IntegerOption : public GenericOption
     Q_OBJECT
   public:
     IntegerOption(SettingField field, QGridLayout *container);
+    ~IntegerOption() override;
     void reload(const std::map<uint16_t, uint32_t> &settings) override;
+    // The keyboard's value until the user changes the input, the input's after.
     uint32_t value() const override;
+    // Whether the value lies outside the schema's range (the note beside it shows).
+    bool outside_range() const;
     QSpinBox *spinbox;
+    QPointer<QLabel> note; // "outside the usual range", shown while it is
+
+  private:
+    void update_note();
+    uint32_t loaded = 0;  // what the keyboard holds
+    bool touched = false; // the user changed the input since the load
 };
 
 class QmkSettings : public BasicEditor

@@ -12,6 +12,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <climits>
+
 using namespace nolt;
 using ::testing::ElementsAre;
 
@@ -165,6 +167,63 @@ TEST_F(SettingsEditor, ASettingThatCouldNotBeReadIsShownDisabledAndNotSaved)
     EXPECT_EQ(count({CMD_VIA_NOLT_PREFIX, CMD_NOLT_QMK_SETTINGS_SET}), 21u);
     EXPECT_EQ(count({CMD_VIA_NOLT_PREFIX, CMD_NOLT_QMK_SETTINGS_SET, 7, 0}), 0u);
     EXPECT_EQ(kb().settings.at(22), 120u);
+}
+
+// A value the keyboard holds outside the schema's range is shown as it is,
+// counts as unchanged, and "Save" sends it back as it was.
+TEST_F(SettingsEditor, AValueOutsideTheUsualRangeIsShownAndSavedAsTheKeyboardHoldsIt)
+{
+    auto schema =
+        std::make_shared<SettingsSchema>(SettingsSchema::parse(R"({"tabs": [{"name": "Tap-Hold", "fields": [
+        {"qsid": 5, "type": "integer", "width": 1, "min": 0, "max": 50, "title": "Tap count"},
+        {"qsid": 7, "type": "integer", "width": 2, "min": 1, "max": 10000, "title": "Tapping Term"},
+        {"qsid": 22, "type": "integer", "width": 2, "min": 0, "max": 10000, "title": "Quick Tap Term"},
+        {"qsid": 30, "type": "integer", "width": 4, "min": 0, "max": 1000, "title": "Wide"}]}]})",
+                                                               "test schema"));
+    set_settings_schema(schema);
+    start("lumo60_knob.json", {{"settings",
+                                {{{"qsid", 5}, {"value", 200}},
+                                 {{"qsid", 7}, {"width", 2}, {"value", 0}},
+                                 {{"qsid", 22}, {"width", 2}, {"value", 120}},
+                                 {{"qsid", 30}, {"width", 4}, {"value", 0xFFFFFFF0u}}}}});
+    struct Shown {
+        const char *title;
+        int value;
+        bool outside;
+    } shown[] = {{"Tap count", 200, true},
+                 {"Tapping Term", 0, true},
+                 {"Quick Tap Term", 120, false},
+                 {"Wide", INT_MAX, true}};
+    for (const Shown &s : shown) {
+        SCOPED_TRACE(s.title);
+        auto *o = option<IntegerOption>(*settings_editor, s.title);
+        EXPECT_EQ(o->spinbox->value(), s.value);
+        EXPECT_EQ(o->outside_range(), s.outside);
+        EXPECT_EQ(o->note->isVisibleTo(settings_editor->host()), s.outside);
+    }
+    EXPECT_EQ(option<IntegerOption>(*settings_editor, "Tap count")->note->text(),
+              "outside the usual range (0 to 50)");
+    EXPECT_EQ(tab_titles(*settings_editor), QStringList{"Tap-Hold"}) << "nothing changed by loading";
+    EXPECT_FALSE(settings_editor->btn_save->isEnabled());
+    EXPECT_FALSE(settings_editor->btn_undo->isEnabled());
+
+    // Saved after an edit of another field: the untouched ones as the keyboard holds them.
+    option<IntegerOption>(*settings_editor, "Quick Tap Term")->spinbox->setValue(150);
+    EXPECT_EQ(tab_titles(*settings_editor), QStringList{"Tap-Hold*"});
+    settings_editor->btn_save->click();
+    EXPECT_THAT(requests(8),
+                ElementsAre(Bytes{0xFE, 0x0B, 5, 0, 200, 0, 0, 0}, Bytes{0xFE, 0x0B, 7, 0, 0, 0, 0, 0},
+                            Bytes{0xFE, 0x0B, 22, 0, 150, 0, 0, 0},
+                            Bytes{0xFE, 0x0B, 30, 0, 0xF0, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(tab_titles(*settings_editor), QStringList{"Tap-Hold"});
+
+    // Moved into the range by the user: the note goes, the new value is saved.
+    auto *term = option<IntegerOption>(*settings_editor, "Tapping Term");
+    term->spinbox->setValue(180);
+    EXPECT_FALSE(term->note->isVisibleTo(settings_editor->host()));
+    sim->clear_exchanges();
+    settings_editor->btn_save->click();
+    EXPECT_EQ(count({0xFE, 0x0B, 7, 0, 180, 0}), 1u);
 }
 
 TEST_F(SettingsEditor, ChineseTitles)
