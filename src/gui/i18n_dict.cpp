@@ -118,9 +118,12 @@ const Entry ENTRIES[] = {
      "检测到示例键盘 UID。\n请在发布前将你的键盘 UID 修改为唯一值！"},
     {"Could not load {}", "无法加载 {}"},
     {"Could not load {}:\n{}", "无法加载 {}：\n{}"},
+    {"The keyboard was unplugged or changed while the dialog was open: nothing was written.",
+     "对话框打开期间键盘已被拔出或更换：未写入任何内容。"},
     {"Choose another device above, or press \"Refresh\" to try again.",
      "请在上方选择其他设备，或点击“刷新”重试。"},
     {"failed to communicate with the device", "与设备通信失败"},
+    {"The keyboard stopped the unlock before it was complete.", "键盘在解锁完成前中止了解锁。"},
     {"unable to open the device", "无法打开设备"},
     {"the keyboard's definition is empty", "键盘内保存的定义为空"},
     {"the keyboard's definition does not decompress: {}", "键盘内保存的定义已损坏，无法解压：{}"},
@@ -316,6 +319,7 @@ const Entry ENTRIES[] = {
 
     // Firmware settings and lighting editors
     {"This setting could not be read from the keyboard", "无法从键盘读取此设置"},
+    {"outside the usual range ({} to {})", "超出常用范围（{} 至 {}）"},
     {"Nothing was sent: the virtual keyboard has no device to save the lighting to. The changes last until "
      "another device is selected.",
      "未发送任何内容：虚拟键盘没有可保存灯光设置的设备。更改在选择其他设备之前有效。"},

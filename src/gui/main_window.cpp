@@ -33,6 +33,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -49,6 +50,7 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -79,6 +81,28 @@ QString translated_error(const std::string &what)
     }
     return whole;
 }
+
+// Shows `first` and hides `second` when `first_shown`, the reverse otherwise;
+// always hiding before showing (see show_device_pages).
+void show_one_of(QWidget *first, QWidget *second, bool first_shown)
+{
+    QWidget *shown = first_shown ? first : second;
+    QWidget *hidden = first_shown ? second : first;
+    hidden->hide();
+    shown->show();
+}
+
+// A busy cursor while an exchange waits to try a silent keyboard again. Only
+// exchanges of the GUI thread show it; the cursor belongs to that thread.
+void show_retry_wait(bool waiting)
+{
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    if (waiting)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
 } // namespace
 
 bool window_fits(const QRect &desktop, const QPoint &pos, const QSize &size)
@@ -97,6 +121,7 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
     : QMainWindow(parent), appctx(ctx), settings(QStringLiteral("Nolt"), QStringLiteral("Nolt"))
 {
     QmkSettings::initialize(appctx); // a missing or broken settings schema stops the start
+    set_retry_observer(show_retry_wait);
     setWindowTitle(QString::fromUtf8(APP_TITLE));
     restore_geometry();
     Theme::set_theme(settings.value(QStringLiteral("theme"), QStringLiteral("Dark")).toString());
@@ -179,6 +204,7 @@ MainWindow::~MainWindow()
 {
     // Stop the refresh thread before the widgets its signals reach go away.
     autorefresh->thread->stop();
+    set_retry_observer(nullptr);
     disconnect(tabs, nullptr, this, nullptr);
     current_tab = nullptr;
     // The editors go before the rest of the window, newest first (the keymap
@@ -329,10 +355,11 @@ void MainWindow::show_device_pages()
         lbl_load_error->setText(QStringLiteral("<b>%1</b><br><br>%2<br><br>%3")
                                     .arg(heading.toHtmlEscaped(), reason, hint.toHtmlEscaped()));
     }
-    lbl_no_devices->setVisible(!failed);
-    lbl_load_error->setVisible(failed);
-    no_device_page->setVisible(!any || failed);
-    tabs->setVisible(any && !failed);
+    // What goes is hidden before what comes is shown: showing a widget lays
+    // the window out at once, and with both pages shown the window would grow
+    // to hold them and keep that size.
+    show_one_of(lbl_load_error, lbl_no_devices, failed);
+    show_one_of(tabs, no_device_page, any && !failed);
 }
 
 void MainWindow::on_device_selected()
@@ -346,11 +373,7 @@ void MainWindow::on_device_selected()
         load_error = nolt::tr(CONTEXT, unsupported_protocol_message(links::download_url()));
         show_warning(load_error);
     } catch (const std::exception &e) {
-        load_error = translated_error(e.what());
-        const auto device = current_device();
-        show_warning(QString::fromStdString(format(nolt::tr(CONTEXT, std::string("Could not load {}:\n{}")),
-                                                   device ? device->title() : std::string(),
-                                                   load_error.toStdString())));
+        fail_load(e.what());
     }
     const auto device = editor_device();
     if (device && device->is_keyboard()) {
@@ -373,11 +396,37 @@ void MainWindow::rebuild()
                                         "QMK Settings", "Matrix tester", "Lighting"};
     finish_unlock_in_progress();
     update_menus();
-    const auto device = editor_device();
-    for (const char *label : order)
-        for (const TabRow &row : editors)
-            if (QString::fromLatin1(row.label) == QLatin1String(label))
-                row.editor->rebuild(device);
+    auto rebuild_editors = [this] {
+        const auto device = editor_device();
+        for (const char *label : order)
+            for (const TabRow &row : editors)
+                if (QString::fromLatin1(row.label) == QLatin1String(label))
+                    row.editor->rebuild(device);
+    };
+    try {
+        rebuild_editors();
+    } catch (const std::exception &e) {
+        // Some editors read the keyboard again as they are built: a keyboard
+        // that stops answering there failed to load like one that stopped
+        // earlier. No editor keeps a part of it.
+        fail_load(e.what());
+        update_menus();
+        rebuild_editors();
+        refresh_tabs();
+        show_device_pages();
+    }
+}
+
+void MainWindow::fail_load(const std::string &why)
+{
+    load_error = translated_error(why);
+    const auto device = current_device();
+    // Nothing goes on talking to a keyboard that failed half-way.
+    if (device)
+        device->close();
+    show_warning(
+        QString::fromStdString(format(nolt::tr(CONTEXT, std::string("Could not load {}:\n{}")),
+                                      device ? device->title() : std::string(), load_error.toStdString())));
 }
 
 void MainWindow::finish_unlock_in_progress()
@@ -396,9 +445,7 @@ void MainWindow::finish_unlock_in_progress()
         Unlocker::unlock(*kb);
         kb->reload(kb->sideload ? &kb->definition : nullptr);
     } catch (const std::exception &e) {
-        load_error = translated_error(e.what());
-        show_warning(QString::fromStdString(format(nolt::tr(CONTEXT, std::string("Could not load {}:\n{}")),
-                                                   device->title(), load_error.toStdString())));
+        fail_load(e.what());
     }
 }
 
@@ -666,21 +713,39 @@ QString restore_report_text(const RestoreReport &report)
     return text;
 }
 
+std::shared_ptr<Keyboard> MainWindow::shown_keyboard() const
+{
+    NoltKeyboard *device = current_keyboard();
+    return device ? device->keyboard : nullptr;
+}
+
+bool MainWindow::still_shows(const std::weak_ptr<Keyboard> &keyboard)
+{
+    const auto now = shown_keyboard();
+    if (now && now == keyboard.lock())
+        return true;
+    show_warning(nolt::tr(CONTEXT, KEYBOARD_CHANGED));
+    return false;
+}
+
 void MainWindow::on_layout_load()
 {
+    const std::weak_ptr<Keyboard> chosen_for = shown_keyboard();
     const QString path = QFileDialog::getOpenFileName(this, QString(), layout_file_folder(),
                                                       QString::fromLatin1(LAYOUT_FILE_FILTER));
-    if (!path.isEmpty())
+    // The dialog ran an event loop: the file goes only onto the keyboard it was chosen for.
+    if (!path.isEmpty() && still_shows(chosen_for))
         load_layout_file(path);
 }
 
 void MainWindow::on_layout_save()
 {
+    const std::weak_ptr<Keyboard> chosen_for = shown_keyboard();
     QFileDialog dialog(this, QString(), layout_file_folder());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("nlt"));
     dialog.setNameFilter(QString::fromLatin1(LAYOUT_FILE_FILTER));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() && still_shows(chosen_for))
         save_layout_file(dialog.selectedFiles().first());
 }
 
@@ -723,7 +788,7 @@ void MainWindow::load_layout_file(const QString &path)
         rebuild();
         return;
     } catch (const std::exception &e) {
-        refused(QString::fromStdString(e.what()));
+        refused(translated_error(e.what()));
         return;
     }
     if (!report)
@@ -773,7 +838,8 @@ void MainWindow::reboot_to_bootloader()
     // Held while the dialog runs: a device list arriving meanwhile may replace the device.
     const std::shared_ptr<Keyboard> keyboard = device->keyboard;
     Unlocker::unlock(*keyboard);
-    keyboard->reset();
+    if (still_shows(keyboard))
+        keyboard->reset();
 }
 
 void MainWindow::on_language_changed(QAction *action)

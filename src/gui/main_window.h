@@ -182,6 +182,10 @@ class MainWindow : public QMainWindow
     void build_menus();
     // The loaded keyboard the menu commands act on, or none.
     NoltKeyboard *current_keyboard() const;
+    std::shared_ptr<Keyboard> shown_keyboard() const;
+    // After an event loop of a command: whether its keyboard is still the one
+    // shown. When it is not, the user is told that nothing was written.
+    bool still_shows(const std::weak_ptr<Keyboard> &keyboard);
     // Security and about-keyboard entries for the device now selected.
     void update_menus();
     // A non-blocking message box, kept in message_box.
@@ -192,6 +196,9 @@ class MainWindow : public QMainWindow
     // Runs the unlock dialog for a keyboard that reports an unlock in progress,
     // then reads the keyboard again; a failure counts as a failed load.
     void finish_unlock_in_progress();
+    // Takes the current device as failed to load: closes it, keeps the reason
+    // for its page and shows the warning.
+    void fail_load(const std::string &why);
 
     // The editors, through the widgets whose layouts they are, in creation
     // order; deleted only with the window. Pages show them and never own them.

@@ -243,10 +243,12 @@ void KeymapEditor::set_key(const std::string &chosen)
                 keycode = templ.substr(0, hole) + nolt::format("({})", keycode) + templ.substr(hole + 4);
         }
         if (write) {
+            // Held for the write: the unlock it may ask for runs an event loop.
+            const std::shared_ptr<Keyboard> kb = keyboard;
             if (encoder)
-                keyboard->set_encoder(current_layer, *desc.encoder_idx, *desc.encoder_dir, keycode);
+                kb->set_encoder(current_layer, *desc.encoder_idx, *desc.encoder_dir, keycode);
             else
-                keyboard->set_key(current_layer, *desc.row, *desc.col, keycode);
+                kb->set_key(current_layer, *desc.row, *desc.col, keycode);
             refresh_layer_display();
         }
     }
@@ -258,9 +260,14 @@ void KeymapEditor::on_any_keycode()
     drawn::KeyWidget *key = container->active_key;
     if (!key || !keyboard)
         return;
+    // The dialog stays open while events run: its keycode goes only to the
+    // keyboard it was opened for.
+    const std::weak_ptr<Keyboard> opened_for = keyboard;
     AnyKeycodeDialog::open_for_key(keycode_of(key->desc), container->active_mask, keyboard_page,
-                                   any_keycode_dialog,
-                                   [this](const QString &keycode) { on_keycode_changed(keycode); });
+                                   any_keycode_dialog, [this, opened_for](const QString &keycode) {
+                                       if (keyboard && keyboard == opened_for.lock())
+                                           on_keycode_changed(keycode);
+                                   });
 }
 
 void KeymapEditor::on_keymap_override()
@@ -293,17 +300,20 @@ std::optional<RestoreReport> KeymapEditor::restore_layout(const std::string &dat
 {
     if (!keyboard)
         throw std::runtime_error("no keyboard is selected");
+    // Held while asking and writing: the question and an unlock dialog run
+    // event loops, in which a device list may replace the device.
+    const std::shared_ptr<Keyboard> kb = keyboard;
     // The whole file is checked first, so nobody is asked about a file that
     // would be refused anyway.
-    keyboard->restore_layout(data, true);
-    if (!layout_file_is_for(*keyboard, data)) {
+    kb->restore_layout(data, true);
+    if (!layout_file_is_for(*kb, data)) {
         const QString question = nolt::tr(
             CONTEXT, "Saved keymap belongs to a different keyboard, are you sure you want to continue?");
         if (!(g_question_asker ? g_question_asker(question) : ask_with_box(question)))
             return std::nullopt;
+        if (keyboard != kb)
+            throw std::runtime_error(KEYBOARD_CHANGED);
     }
-    // Held while writing: an unlock dialog may let a device list replace the device.
-    const std::shared_ptr<Keyboard> kb = keyboard;
     RestoreReport report;
     try {
         report = kb->restore_layout(data);

@@ -122,7 +122,9 @@ void MatrixTest::unlock()
                 timer.start(POLL_INTERVAL_MS);
         }
     } resume{timer, polling};
-    Unlocker::unlock(*keyboard);
+    // Held for the dialog's event loop, in which the editor may be rebuilt.
+    const std::shared_ptr<Keyboard> kb = keyboard;
+    Unlocker::unlock(*kb);
 }
 
 void MatrixTest::reset_keyboard_widget()

@@ -78,8 +78,13 @@ BasicHandler::BasicHandler(QGridLayout *grid) : container(grid) {}
 
 Keyboard *BasicHandler::keyboard() const
 {
+    return shared_keyboard().get();
+}
+
+std::shared_ptr<Keyboard> BasicHandler::shared_keyboard() const
+{
     auto *kb = dynamic_cast<NoltKeyboard *>(device.get());
-    return kb ? kb->keyboard.get() : nullptr;
+    return kb ? kb->keyboard : nullptr;
 }
 
 void BasicHandler::set_device(std::shared_ptr<NoltDevice> d)
@@ -214,13 +219,15 @@ void QmkRgblightHandler::on_underglow_brightness_changed(int value)
 
 void QmkRgblightHandler::on_underglow_color()
 {
+    const std::weak_ptr<Keyboard> picked_for = shared_keyboard();
     const QColor chosen = RGBConfigurator::pick_color(swatch_color(underglow_color));
-    if (!chosen.isValid())
+    // The dialog ran an event loop: the colour goes only to the keyboard it was picked for.
+    const std::shared_ptr<Keyboard> kb = shared_keyboard();
+    if (!chosen.isValid() || !kb || kb != picked_for.lock())
         return;
     set_swatch(underglow_color, chosen);
     const auto [h, s, v] = hsv255(chosen);
-    if (Keyboard *kb = keyboard())
-        kb->set_qmk_rgblight_color(h, s, v);
+    kb->set_qmk_rgblight_color(h, s, v);
     emit update();
 }
 
@@ -299,14 +306,16 @@ void NoltRGBHandler::on_rgb_effect_changed(int index)
 
 void NoltRGBHandler::on_rgb_color()
 {
+    const std::weak_ptr<Keyboard> picked_for = shared_keyboard();
     const QColor chosen = RGBConfigurator::pick_color(swatch_color(rgb_color));
-    if (!chosen.isValid())
+    // The dialog ran an event loop: the colour goes only to the keyboard it was picked for.
+    const std::shared_ptr<Keyboard> kb = shared_keyboard();
+    if (!chosen.isValid() || !kb || kb != picked_for.lock())
         return;
     set_swatch(rgb_color, chosen);
     // The brightness stays as it is: the colour's own value is not used.
     const auto hsv = hsv255(chosen);
-    if (Keyboard *kb = keyboard())
-        kb->set_noltrgb_color(std::get<0>(hsv), std::get<1>(hsv), std::get<2>(kb->rgb_hsv));
+    kb->set_noltrgb_color(std::get<0>(hsv), std::get<1>(hsv), std::get<2>(kb->rgb_hsv));
     emit update();
 }
 

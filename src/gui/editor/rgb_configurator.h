@@ -47,6 +47,8 @@ class BasicHandler : public QObject
 
   protected:
     Keyboard *keyboard() const;
+    // The same keyboard, kept alive while a handler holds it.
+    std::shared_ptr<Keyboard> shared_keyboard() const;
     QGridLayout *container;
     std::shared_ptr<NoltDevice> device;
 };
