@@ -169,6 +169,34 @@ std::optional<std::string> keycode_value(const Json &value, const std::string &a
     return Keycode::serialize(number);
 }
 
+// What the file of any keyboard can hold, checked while it is read: layer,
+// macro and entry counts are one byte on the wire, rows, columns and encoders
+// are addressed by one, a macro buffer by 16 bits and a setting by a 16-bit
+// id. Even the largest such file takes a few tens of MiB once read.
+const JsonLimits &layout_file_limits()
+{
+    static const JsonLimits limits = [] {
+        JsonLimits l;
+        l.max_tree_bytes = size_t(64) << 20;
+        l.counts = {
+            {{"layout"}, 255, "layers"},
+            {{"layout", "*"}, 256, "rows"},
+            {{"layout", "*", "*"}, 256, "columns"},
+            {{"encoder_layout"}, 255, "layers"},
+            {{"encoder_layout", "*"}, 256, "encoders"},
+            {{"macro"}, 255, "macros"},
+            {{"macro", "*"}, 65536, "actions"},
+            {{"tap_dance"}, 255, "entries"},
+            {{"combo"}, 255, "entries"},
+            {{"key_override"}, 255, "entries"},
+            {{"alt_repeat_key"}, 255, "entries"},
+            {{"settings"}, 65536, "settings"},
+        };
+        return l;
+    }();
+    return limits;
+}
+
 Json parse_file(const std::string &data)
 {
     if (data.size() > LAYOUT_FILE_MAX_BYTES)
@@ -176,7 +204,7 @@ Json parse_file(const std::string &data)
                                      data.size(), LAYOUT_FILE_MAX_BYTES));
     Json doc;
     try {
-        doc = parse_json(data);
+        doc = parse_json(data, layout_file_limits());
     } catch (const Json::exception &e) {
         throw LayoutFileError(format("the layout file is not UTF-8 JSON: {}", e.what()));
     } catch (const std::runtime_error &e) {
