@@ -569,19 +569,59 @@ bool layout_file_is_for(const Keyboard &kb, const std::string &data)
     return uid->is_number_unsigned() && kb.keyboard_id && uid->get<uint64_t>() == *kb.keyboard_id;
 }
 
+namespace
+{
+
+// The file a chain of symbolic links ends at (which may not exist yet), so
+// that a save through a link replaces the file and keeps the link.
+std::string final_target(const std::string &path)
+{
+    std::string p = path;
+    for (int hops = 0;; ++hops) {
+        struct stat st {
+        };
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return p;
+        if (hops == 40)
+            throw std::runtime_error("too many symbolic links");
+        std::string target(size_t(std::max<off_t>(st.st_size, 0)) + 256, '\0');
+        const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
+        if (n < 0)
+            throw std::runtime_error(std::strerror(errno));
+        if (size_t(n) >= target.size())
+            throw std::runtime_error("the symbolic link changed while it was read");
+        target.resize(size_t(n));
+        const size_t slash = p.find_last_of('/');
+        if (target.empty() || target[0] == '/' || slash == std::string::npos)
+            p = target;
+        else
+            p = p.substr(0, slash + 1) + target;
+    }
+}
+
+} // namespace
+
 void write_file_atomically(const std::string &path, const std::string &bytes)
 {
     auto fail = [&](const std::string &why) {
         throw std::runtime_error(format("cannot save {}: {}", path, why));
     };
-    const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (path.empty() || path.back() == '/')
+        fail("no file name");
+    std::string target_path;
+    try {
+        target_path = final_target(path);
+    } catch (const std::runtime_error &e) {
+        fail(e.what());
+    }
+    const size_t slash = target_path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : target_path.substr(0, slash == 0 ? 1 : slash);
+    const std::string name = slash == std::string::npos ? target_path : target_path.substr(slash + 1);
     if (name.empty())
         fail("no file name");
     struct stat target {
     };
-    const bool exists = ::stat(path.c_str(), &target) == 0;
+    const bool exists = ::stat(target_path.c_str(), &target) == 0;
     if (exists && !S_ISREG(target.st_mode))
         fail("it is not a regular file");
 
@@ -620,8 +660,13 @@ void write_file_atomically(const std::string &path, const std::string &bytes)
     fd = -1;
     if (closed != 0)
         abandon(std::strerror(errno));
-    if (::rename(temp.c_str(), path.c_str()) != 0)
+    if (::rename(temp.c_str(), target_path.c_str()) != 0)
         abandon(std::strerror(errno));
+    // The new name itself on disk too.
+    if (const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir_fd >= 0) {
+        ::fsync(dir_fd);
+        ::close(dir_fd);
+    }
 }
 
 } // namespace nolt
