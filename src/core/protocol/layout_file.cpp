@@ -476,9 +476,21 @@ std::string save_layout(const Keyboard &kb)
     return out;
 }
 
+Json parse_layout_file(const std::string &data)
+{
+    return parse_file(data);
+}
+
 RestoreReport restore_layout(Keyboard &kb, const std::string &data, bool dry_run)
 {
-    const RestorePlan plan = check_file(kb, parse_file(data));
+    return restore_layout_document(kb, parse_file(data), dry_run);
+}
+
+RestoreReport restore_layout_document(Keyboard &kb, const Json &doc, bool dry_run)
+{
+    if (!doc.is_object())
+        throw LayoutFileError("the layout file is not a JSON object");
+    const RestorePlan plan = check_file(kb, doc);
     RestoreReport report;
     report.dry_run = dry_run;
     report.skipped = plan.skipped;
@@ -560,7 +572,13 @@ RestoreReport Keyboard::restore_layout(const std::string &data, bool dry_run)
 
 bool layout_file_is_for(const Keyboard &kb, const std::string &data)
 {
-    const Json doc = parse_file(data);
+    return layout_document_is_for(kb, parse_file(data));
+}
+
+bool layout_document_is_for(const Keyboard &kb, const Json &doc)
+{
+    if (!doc.is_object())
+        throw LayoutFileError("the layout file is not a JSON object");
     auto uid = doc.find("uid");
     if (uid == doc.end() || !uid->is_number_integer())
         return false;

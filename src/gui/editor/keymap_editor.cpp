@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/keycodes/keycode.h"
+#include "core/protocol/layout_file.h"
 #include "gui/any_keycode_dialog.h"
 #include "gui/editor/layout_editor.h"
 #include "gui/i18n.h"
@@ -294,9 +295,10 @@ std::optional<RestoreReport> KeymapEditor::restore_layout(const std::string &dat
     if (!keyboard)
         throw std::runtime_error("no keyboard is selected");
     // The whole file is checked first, so nobody is asked about a file that
-    // would be refused anyway.
-    keyboard->restore_layout(data, true);
-    if (!layout_file_is_for(*keyboard, data)) {
+    // would be refused anyway. It is read once.
+    const Json doc = parse_layout_file(data);
+    restore_layout_document(*keyboard, doc, true);
+    if (!layout_document_is_for(*keyboard, doc)) {
         const QString question = nolt::tr(
             CONTEXT, "Saved keymap belongs to a different keyboard, are you sure you want to continue?");
         if (!(g_question_asker ? g_question_asker(question) : ask_with_box(question)))
@@ -306,7 +308,7 @@ std::optional<RestoreReport> KeymapEditor::restore_layout(const std::string &dat
     const std::shared_ptr<Keyboard> kb = keyboard;
     RestoreReport report;
     try {
-        report = kb->restore_layout(data);
+        report = restore_layout_document(*kb, doc);
     } catch (...) {
         refresh_layer_display();
         throw;

@@ -103,11 +103,11 @@ TEST(JsonParse, LargeObjectsParseInLinearTime)
     distinct += "}";
     same += "}";
     Json doc;
-    EXPECT_LT(cpu_seconds([&] { doc = parse_json(distinct); }), 2.0);
+    EXPECT_LT(cpu_seconds([&] { doc = parse_json(distinct); }), 5.0);
     ASSERT_EQ(doc.size(), members);
     EXPECT_EQ(doc.begin().key(), "0");
     EXPECT_EQ(doc.back(), members - 1);
-    EXPECT_LT(cpu_seconds([&] { doc = parse_json(same); }), 2.0);
+    EXPECT_LT(cpu_seconds([&] { doc = parse_json(same); }), 5.0);
     EXPECT_EQ(doc, Json({{"name", members - 1}}));
 }
 

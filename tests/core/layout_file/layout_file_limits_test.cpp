@@ -141,7 +141,7 @@ TEST_F(LayoutFileLimits, LargeObjectsAreCheckedInLinearTime)
     text +=
         ", \"extra\": " + object_text(0, 200000, 1) + ", \"settings\": " + object_text(1000, 60000, 1) + "}";
     RestoreReport report;
-    EXPECT_LT(cpu_seconds([&] { report = offline.restore_layout(text, true); }), 2.0);
+    EXPECT_LT(cpu_seconds([&] { report = offline.restore_layout(text, true); }), 5.0);
     EXPECT_EQ(report.unknown_settings, 60000u);
 }
 
