@@ -5,6 +5,7 @@
 #include "cli/command.h"
 #include "cli/keyboard_choice.h"
 #include "core/clock.h"
+#include "core/file_read.h"
 #include "core/format.h"
 #include "core/protocol/keyboard_comm.h"
 
@@ -38,17 +39,17 @@ std::string one_line(std::string s)
 
 Bytes read_package(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        throw Failure{"cannot read " + path, 2};
-    const std::streamoff size = in.tellg();
-    if (size > static_cast<std::streamoff>(FIRMWARE_MAX_FILE_SIZE))
-        throw Failure{"Error: Firmware is too large. Check you've selected the correct file", 1};
-    in.seekg(0);
-    Bytes data(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char *>(data.data()), size))
-        throw Failure{"cannot read " + path, 2};
-    return data;
+    std::string data;
+    try {
+        data = read_regular_file(path, FIRMWARE_MAX_FILE_SIZE);
+    } catch (const FileReadError &e) {
+        if (e.reason == FileReadError::Reason::TooLarge)
+            throw Failure{"Error: Firmware is too large. Check you've selected the correct file", 1};
+        if (e.reason == FileReadError::Reason::Unreadable)
+            throw Failure{"cannot read " + path, 2};
+        throw Failure{path + " " + e.what(), 2};
+    }
+    return Bytes(data.begin(), data.end());
 }
 
 std::string key_name(Keyboard &kb, int row, int col)

@@ -110,8 +110,10 @@ class RestoreCommand : public Command
         NoltKeyboard &device = choice.open();
         Keyboard &kb = *device.keyboard;
         bool same = false;
+        Json doc;
         try {
-            same = layout_file_is_for(kb, data);
+            doc = parse_layout_file(data);
+            same = layout_document_is_for(kb, doc);
         } catch (const LayoutFileError &e) {
             throw Failure{file + ": " + e.what(), 1};
         }
@@ -121,7 +123,7 @@ class RestoreCommand : public Command
                           1};
         Json out = {{"same_keyboard", same}};
         try {
-            out.update(kb.restore_layout(data, dry_run).to_json());
+            out.update(restore_layout_document(kb, doc, dry_run).to_json());
         } catch (const LayoutFileError &e) {
             throw Failure{file + ": " + e.what(), 1};
         } catch (const LayoutRestoreError &e) {

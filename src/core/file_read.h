@@ -1,18 +1,38 @@
-// Reading a whole file from outside with its size bounded: only regular
-// files are read, so a path naming a device (/dev/zero) or a pipe cannot make
-// the reader wait or grow without end.
+// Reading a whole file from outside with its size bounded. Only regular files
+// are read: a path naming a folder, a device (/dev/zero) or a pipe is refused
+// without being waited on, so it can neither block the reader nor make it
+// grow without end.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 
 namespace nolt
 {
 
-// The bytes of the regular file at `path`. Throws std::runtime_error with a
-// reason that does not repeat the path: "is a folder, not a file", "is not a
-// regular file", "does not exist", "cannot be read" or "is N bytes, more than
-// the M a file here may hold".
+// The largest JSON file the program reads (a definition stack, a layout file,
+// a scenario): far above any real one.
+constexpr size_t JSON_FILE_MAX_BYTES = 16u << 20;
+
+// Why a file was not read. The text does not repeat the path: "is a folder,
+// not a file", "is not a regular file", "cannot be read" (also when it does
+// not exist) or "is N bytes, more than the M a file here may hold".
+class FileReadError : public std::runtime_error
+{
+  public:
+    enum class Reason { Unreadable, Folder, NotRegular, TooLarge };
+    FileReadError(Reason reason, const std::string &text, uintmax_t size = 0)
+        : std::runtime_error(text), reason(reason), size(size)
+    {
+    }
+    Reason reason;
+    uintmax_t size; // of a file too large: its size in bytes
+};
+
+// The bytes of the regular file at `path`, at most `max_bytes` of them;
+// throws FileReadError.
 std::string read_regular_file(const std::string &path, size_t max_bytes);
 
 } // namespace nolt

@@ -30,7 +30,7 @@ const int registered = qRegisterMetaType<nolt::DeviceList>("nolt::DeviceList");
 } // namespace
 
 AutorefreshThread::AutorefreshThread(QObject *parent)
-    : QThread(parent), via_stack_json_(Json{{"definitions", Json::object()}})
+    : QThread(parent), via_stack_json_(std::make_shared<const Json>(Json{{"definitions", Json::object()}}))
 {
     (void)registered;
 }
@@ -61,7 +61,7 @@ bool AutorefreshThread::is_locked() const
 void AutorefreshThread::update(bool quiet, bool hard)
 {
     for (;;) {
-        Json stack;
+        std::shared_ptr<const Json> stack;
         int vid, pid;
         quint64 pass;
         {
@@ -78,7 +78,7 @@ void AutorefreshThread::update(bool quiet, bool hard)
             pid = sideload_pid_;
         }
 
-        DeviceList found = find_nolt_devices(stack, vid, pid, quiet);
+        DeviceList found = find_nolt_devices(*stack, vid, pid, quiet);
 
         QMutexLocker l(&mutex_);
         if (locked_)
@@ -127,7 +127,7 @@ void AutorefreshThread::load_dummy(const QByteArray &data)
 
 void AutorefreshThread::load_via_stack(const QByteArray &data)
 {
-    Json parsed = parse_bytes(data);
+    auto parsed = std::make_shared<const Json>(parse_bytes(data));
     QMutexLocker l(&mutex_);
     via_stack_json_ = std::move(parsed);
 }
@@ -145,6 +145,11 @@ std::optional<Json> AutorefreshThread::sideload_json() const
 }
 
 Json AutorefreshThread::via_stack_json() const
+{
+    return *via_stack();
+}
+
+std::shared_ptr<const Json> AutorefreshThread::via_stack() const
 {
     QMutexLocker l(&mutex_);
     return via_stack_json_;
@@ -258,10 +263,12 @@ void Autorefresh::select_device(int idx)
         if (current_device->sideload) {
             override_json = thread->sideload_json();
         } else if (current_device->via_stack) {
-            const Json stack = thread->via_stack_json();
+            const std::shared_ptr<const Json> stack = thread->via_stack();
             auto *kb = static_cast<NoltKeyboard *>(current_device.get());
-            if (stack.contains("definitions") && stack["definitions"].contains(kb->via_id))
-                override_json = stack["definitions"][kb->via_id];
+            const auto defs = stack->find("definitions");
+            if (defs != stack->end() && defs->is_object())
+                if (const auto def = defs->find(kb->via_id); def != defs->end())
+                    override_json = *def;
         }
         try {
             current_device->open(override_json ? &*override_json : nullptr);

@@ -46,6 +46,8 @@ class AutorefreshThread : public QThread
     // Copies of the guarded fields, for the GUI side and for tests.
     std::optional<Json> sideload_json() const;
     Json via_stack_json() const;
+    // The definition stack itself, shared rather than copied: it may be large.
+    std::shared_ptr<const Json> via_stack() const;
     bool is_locked() const;
 
   signals:
@@ -67,7 +69,7 @@ class AutorefreshThread : public QThread
     int sideload_vid_ = -1;
     int sideload_pid_ = -1;
     bool fake_consumed_ = false;
-    Json via_stack_json_;
+    std::shared_ptr<const Json> via_stack_json_;
     // Passes run on two threads and may overlap: each is numbered when it
     // starts, and a pass older than one that already compared its list found
     // an older state of the bus than the one reported.

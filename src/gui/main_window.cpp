@@ -1,6 +1,7 @@
 #include "gui/main_window.h"
 
 #include "core/device/util.h"
+#include "core/file_read.h"
 #include "core/format.h"
 #include "core/keymap/keymaps.h"
 #include "core/log.h"
@@ -272,15 +273,19 @@ void MainWindow::load_cached_via_stack()
     cache_path = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     QDir().mkpath(cache_path);
     const QString path = QDir(cache_path).filePath(QStringLiteral("via_keyboards.json"));
-    QFile f(path);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
-        return;
+    std::string data;
     try {
-        autorefresh->load_via_stack(f.readAll());
+        data = read_regular_file(QFile::encodeName(path).toStdString(), JSON_FILE_MAX_BYTES);
+    } catch (const FileReadError &e) {
+        if (e.reason != FileReadError::Reason::Unreadable)
+            log::warning(format("Stored via_keyboards.json {}", e.what()));
+        return;
+    }
+    try {
+        autorefresh->load_via_stack(QByteArray::fromStdString(data));
     } catch (const std::exception &e) {
         log::warning(format("Failed to parse stored via_keyboards.json: {}", e.what()));
         // Set aside, where it can still be looked at, so that the next start is clean.
-        f.close();
         const QString aside = path + QStringLiteral(".bad");
         QFile::remove(aside);
         if (!QFile::rename(path, aside))
@@ -491,12 +496,16 @@ void MainWindow::on_tab_changed(int index)
 
 void MainWindow::on_experience_virtual()
 {
-    QFile f(appctx.get_resource(QStringLiteral("ostra_nolt_keyboard.json")));
-    if (!f.open(QIODevice::ReadOnly)) {
+    std::string data;
+    try {
+        data = read_regular_file(
+            QFile::encodeName(appctx.get_resource(QStringLiteral("ostra_nolt_keyboard.json"))).toStdString(),
+            JSON_FILE_MAX_BYTES);
+    } catch (const FileReadError &) {
         log::warning("on_experience_virtual: 内置 40% 配列资源缺失");
         return;
     }
-    autorefresh->load_dummy(f.readAll());
+    autorefresh->load_dummy(QByteArray::fromStdString(data));
 }
 
 void MainWindow::lock_ui()
@@ -757,27 +766,18 @@ void MainWindow::load_layout_file(const QString &path)
         show_warning(QString::fromStdString(format(
             nolt::tr(CONTEXT, std::string("The layout file was not restored:\n{}")), why.toStdString())));
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        refused(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    std::string data;
+    try {
+        data = read_regular_file(QFile::encodeName(path).toStdString(), LAYOUT_FILE_MAX_BYTES);
+    } catch (const FileReadError &e) {
+        refused(e.reason == FileReadError::Reason::Unreadable
+                    ? QStringLiteral("cannot read %1").arg(path)
+                    : path + QLatin1Char(' ') + QString::fromUtf8(e.what()));
         return;
     }
-    // A device or a pipe would be read without end.
-    if (!QFileInfo(path).isFile()) {
-        refused(QStringLiteral("%1 is not a regular file").arg(path));
-        return;
-    }
-    if (file.size() > qint64(LAYOUT_FILE_MAX_BYTES)) {
-        refused(QStringLiteral("%1 is %2 bytes, more than the %3 a layout file can hold")
-                    .arg(path)
-                    .arg(file.size())
-                    .arg(qint64(LAYOUT_FILE_MAX_BYTES)));
-        return;
-    }
-    const QByteArray data = file.readAll();
     std::optional<RestoreReport> report;
     try {
-        report = keymap_editor->restore_layout(data.toStdString());
+        report = keymap_editor->restore_layout(data);
     } catch (const LayoutRestoreError &e) {
         const QString written = e.report.wrote_anything() ? written_lines(e.report)
                                                           : nolt::tr(CONTEXT, "Nothing had been written.");

@@ -1,5 +1,6 @@
 #include "gui/textbox_window.h"
 
+#include "core/file_read.h"
 #include "core/format.h"
 #include "gui/i18n.h"
 
@@ -132,17 +133,17 @@ void TextboxWindow::on_export()
 
 bool TextboxWindow::import_file(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        show_error(fill("Could not read {}: {}", path, file.errorString()));
+    std::string data;
+    try {
+        data = read_regular_file(QFile::encodeName(path).toStdString(), size_t(MAX_FILE_SIZE));
+    } catch (const FileReadError &e) {
+        if (e.reason == FileReadError::Reason::TooLarge)
+            show_error(fill("{} is too large to open here ({} bytes).", path, QString::number(e.size)));
+        else
+            show_error(fill("Could not read {}: {}", path, QString::fromUtf8(e.what())));
         return false;
     }
-    if (file.size() > MAX_FILE_SIZE) {
-        show_error(fill("{} is too large to open here ({} bytes).", path, QString::number(file.size())));
-        return false;
-    }
-    const QByteArray data = file.read(MAX_FILE_SIZE + 1);
-    editor->setPlainText(codec_for(encoding_)->toUnicode(data));
+    editor->setPlainText(codec_for(encoding_)->toUnicode(data.data(), int(data.size())));
     return true;
 }
 

@@ -169,6 +169,34 @@ std::optional<std::string> keycode_value(const Json &value, const std::string &a
     return Keycode::serialize(number);
 }
 
+// What the file of any keyboard can hold, checked while it is read: layer,
+// macro and entry counts are one byte on the wire, rows, columns and encoders
+// are addressed by one, a macro buffer by 16 bits and a setting by a 16-bit
+// id. Even the largest such file takes a few tens of MiB once read.
+const JsonLimits &layout_file_limits()
+{
+    static const JsonLimits limits = [] {
+        JsonLimits l;
+        l.max_tree_bytes = size_t(64) << 20;
+        l.counts = {
+            {{"layout"}, 255, "layers"},
+            {{"layout", "*"}, 256, "rows"},
+            {{"layout", "*", "*"}, 256, "columns"},
+            {{"encoder_layout"}, 255, "layers"},
+            {{"encoder_layout", "*"}, 256, "encoders"},
+            {{"macro"}, 255, "macros"},
+            {{"macro", "*"}, 65536, "actions"},
+            {{"tap_dance"}, 255, "entries"},
+            {{"combo"}, 255, "entries"},
+            {{"key_override"}, 255, "entries"},
+            {{"alt_repeat_key"}, 255, "entries"},
+            {{"settings"}, 65536, "settings"},
+        };
+        return l;
+    }();
+    return limits;
+}
+
 Json parse_file(const std::string &data)
 {
     if (data.size() > LAYOUT_FILE_MAX_BYTES)
@@ -176,7 +204,7 @@ Json parse_file(const std::string &data)
                                      data.size(), LAYOUT_FILE_MAX_BYTES));
     Json doc;
     try {
-        doc = parse_json(data);
+        doc = parse_json(data, layout_file_limits());
     } catch (const Json::exception &e) {
         throw LayoutFileError(format("the layout file is not UTF-8 JSON: {}", e.what()));
     } catch (const std::runtime_error &e) {
@@ -448,9 +476,21 @@ std::string save_layout(const Keyboard &kb)
     return out;
 }
 
+Json parse_layout_file(const std::string &data)
+{
+    return parse_file(data);
+}
+
 RestoreReport restore_layout(Keyboard &kb, const std::string &data, bool dry_run)
 {
-    const RestorePlan plan = check_file(kb, parse_file(data));
+    return restore_layout_document(kb, parse_file(data), dry_run);
+}
+
+RestoreReport restore_layout_document(Keyboard &kb, const Json &doc, bool dry_run)
+{
+    if (!doc.is_object())
+        throw LayoutFileError("the layout file is not a JSON object");
+    const RestorePlan plan = check_file(kb, doc);
     RestoreReport report;
     report.dry_run = dry_run;
     report.skipped = plan.skipped;
@@ -532,7 +572,13 @@ RestoreReport Keyboard::restore_layout(const std::string &data, bool dry_run)
 
 bool layout_file_is_for(const Keyboard &kb, const std::string &data)
 {
-    const Json doc = parse_file(data);
+    return layout_document_is_for(kb, parse_file(data));
+}
+
+bool layout_document_is_for(const Keyboard &kb, const Json &doc)
+{
+    if (!doc.is_object())
+        throw LayoutFileError("the layout file is not a JSON object");
     auto uid = doc.find("uid");
     if (uid == doc.end() || !uid->is_number_integer())
         return false;
@@ -541,19 +587,59 @@ bool layout_file_is_for(const Keyboard &kb, const std::string &data)
     return uid->is_number_unsigned() && kb.keyboard_id && uid->get<uint64_t>() == *kb.keyboard_id;
 }
 
+namespace
+{
+
+// The file a chain of symbolic links ends at (which may not exist yet), so
+// that a save through a link replaces the file and keeps the link.
+std::string final_target(const std::string &path)
+{
+    std::string p = path;
+    for (int hops = 0;; ++hops) {
+        struct stat st {
+        };
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return p;
+        if (hops == 40)
+            throw std::runtime_error("too many symbolic links");
+        std::string target(size_t(std::max<off_t>(st.st_size, 0)) + 256, '\0');
+        const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
+        if (n < 0)
+            throw std::runtime_error(std::strerror(errno));
+        if (size_t(n) >= target.size())
+            throw std::runtime_error("the symbolic link changed while it was read");
+        target.resize(size_t(n));
+        const size_t slash = p.find_last_of('/');
+        if (target.empty() || target[0] == '/' || slash == std::string::npos)
+            p = target;
+        else
+            p = p.substr(0, slash + 1) + target;
+    }
+}
+
+} // namespace
+
 void write_file_atomically(const std::string &path, const std::string &bytes)
 {
     auto fail = [&](const std::string &why) {
         throw std::runtime_error(format("cannot save {}: {}", path, why));
     };
-    const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (path.empty() || path.back() == '/')
+        fail("no file name");
+    std::string target_path;
+    try {
+        target_path = final_target(path);
+    } catch (const std::runtime_error &e) {
+        fail(e.what());
+    }
+    const size_t slash = target_path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : target_path.substr(0, slash == 0 ? 1 : slash);
+    const std::string name = slash == std::string::npos ? target_path : target_path.substr(slash + 1);
     if (name.empty())
         fail("no file name");
     struct stat target {
     };
-    const bool exists = ::stat(path.c_str(), &target) == 0;
+    const bool exists = ::stat(target_path.c_str(), &target) == 0;
     if (exists && !S_ISREG(target.st_mode))
         fail("it is not a regular file");
 
@@ -592,8 +678,13 @@ void write_file_atomically(const std::string &path, const std::string &bytes)
     fd = -1;
     if (closed != 0)
         abandon(std::strerror(errno));
-    if (::rename(temp.c_str(), path.c_str()) != 0)
+    if (::rename(temp.c_str(), target_path.c_str()) != 0)
         abandon(std::strerror(errno));
+    // The new name itself on disk too.
+    if (const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir_fd >= 0) {
+        ::fsync(dir_fd);
+        ::close(dir_fd);
+    }
 }
 
 } // namespace nolt

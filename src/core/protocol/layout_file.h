@@ -80,6 +80,13 @@ std::string save_layout(const Keyboard &kb);
 // A dry run checks and reports without sending anything.
 RestoreReport restore_layout(Keyboard &kb, const std::string &data, bool dry_run = false);
 
+// The file's text read as the JSON of a layout file, not yet checked against
+// a keyboard: a large file is read once for the calls that take the
+// document. Fails with LayoutFileError.
+Json parse_layout_file(const std::string &data);
+RestoreReport restore_layout_document(Keyboard &kb, const Json &doc, bool dry_run = false);
+bool layout_document_is_for(const Keyboard &kb, const Json &doc);
+
 // Whether a layout file was saved from this keyboard: its "uid" equals the
 // keyboard's UID (-1 standing for none). A file without "uid" belongs to
 // another keyboard. Fails with LayoutFileError when the text is not a JSON object.

@@ -1,5 +1,6 @@
 #include "core/protocol/settings.h"
 
+#include "core/file_read.h"
 #include "core/format.h"
 #include "core/json_parse.h"
 #include "core/log.h"
@@ -178,17 +179,16 @@ SettingsSchema SettingsSchema::parse(const std::string &text, const std::string 
 
 SettingsSchema SettingsSchema::load_file(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error(format("cannot read the settings schema {}", path));
     std::string text;
-    text.resize(MAX_SCHEMA_SIZE + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad())
-        throw std::runtime_error(format("cannot read the settings schema {}", path));
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (text.size() > MAX_SCHEMA_SIZE)
-        throw std::runtime_error(format("{}: larger than {} bytes", path, MAX_SCHEMA_SIZE));
+    try {
+        text = read_regular_file(path, MAX_SCHEMA_SIZE);
+    } catch (const FileReadError &e) {
+        if (e.reason == FileReadError::Reason::TooLarge)
+            throw std::runtime_error(format("{}: larger than {} bytes", path, MAX_SCHEMA_SIZE));
+        if (e.reason == FileReadError::Reason::Unreadable)
+            throw std::runtime_error(format("cannot read the settings schema {}", path));
+        throw std::runtime_error(format("cannot read the settings schema {}: it {}", path, e.what()));
+    }
     return parse(text, path);
 }
 

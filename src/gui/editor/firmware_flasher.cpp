@@ -1,5 +1,6 @@
 #include "gui/editor/firmware_flasher.h"
 
+#include "core/file_read.h"
 #include "core/protocol/keyboard_comm.h"
 #include "gui/i18n.h"
 #include "gui/main_window.h"
@@ -218,16 +219,18 @@ void FirmwareFlasher::on_click_flash()
         return;
     }
     // The size first, so that a huge file is never read into memory.
-    QFile f(selected_firmware_path);
-    if (QFileInfo(f).size() > static_cast<qint64>(FIRMWARE_MAX_FILE_SIZE)) {
-        log(QStringLiteral("Error: Firmware is too large. Check you've selected the correct file"));
+    std::string data;
+    try {
+        data = read_regular_file(QFile::encodeName(selected_firmware_path).toStdString(),
+                                 FIRMWARE_MAX_FILE_SIZE);
+    } catch (const FileReadError &e) {
+        if (e.reason == FileReadError::Reason::TooLarge)
+            log(QStringLiteral("Error: Firmware is too large. Check you've selected the correct file"));
+        else
+            log(QStringLiteral("Error: Cannot read %1: %2")
+                    .arg(selected_firmware_path, QString::fromUtf8(e.what())));
         return;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
-        log(QStringLiteral("Error: Cannot read %1: %2").arg(selected_firmware_path, f.errorString()));
-        return;
-    }
-    const QByteArray data = f.read(static_cast<qint64>(FIRMWARE_MAX_FILE_SIZE) + 1);
     const Bytes package(data.begin(), data.end());
     const std::string refused = check_firmware_file(package);
     if (!refused.empty()) {

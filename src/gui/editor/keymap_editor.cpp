@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/keycodes/keycode.h"
+#include "core/protocol/layout_file.h"
 #include "gui/any_keycode_dialog.h"
 #include "gui/editor/layout_editor.h"
 #include "gui/i18n.h"
@@ -304,9 +305,10 @@ std::optional<RestoreReport> KeymapEditor::restore_layout(const std::string &dat
     // event loops, in which a device list may replace the device.
     const std::shared_ptr<Keyboard> kb = keyboard;
     // The whole file is checked first, so nobody is asked about a file that
-    // would be refused anyway.
-    kb->restore_layout(data, true);
-    if (!layout_file_is_for(*kb, data)) {
+    // would be refused anyway. It is read once.
+    const Json doc = parse_layout_file(data);
+    restore_layout_document(*kb, doc, true);
+    if (!layout_document_is_for(*kb, doc)) {
         const QString question = nolt::tr(
             CONTEXT, "Saved keymap belongs to a different keyboard, are you sure you want to continue?");
         if (!(g_question_asker ? g_question_asker(question) : ask_with_box(question)))
@@ -316,7 +318,7 @@ std::optional<RestoreReport> KeymapEditor::restore_layout(const std::string &dat
     }
     RestoreReport report;
     try {
-        report = kb->restore_layout(data);
+        report = restore_layout_document(*kb, doc);
     } catch (...) {
         refresh_layer_display();
         throw;

@@ -10,12 +10,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace nolt;
 using namespace nolt::test;
@@ -161,11 +163,14 @@ TEST_F(LayoutFileCommands, RefusedFileShowsWhyAndSendsNothing)
     window->load_layout_file(file("missing.nlt"));
     window->load_layout_file(QStringLiteral("/dev/zero")); // would be read without end
     window->load_layout_file(dir.path());
+    ASSERT_EQ(mkfifo(QFile::encodeName(file("pipe.nlt")).constData(), 0600), 0);
+    window->load_layout_file(file("pipe.nlt")); // opening it would wait for a writer
     EXPECT_EQ(writes(0), 0u);
     EXPECT_TRUE(questions.isEmpty()) << "a refused file asks nothing";
-    ASSERT_EQ(warnings.size(), 5);
+    ASSERT_EQ(warnings.size(), 6);
     EXPECT_EQ(warnings[3], "未恢复布局文件：\n/dev/zero is not a regular file");
-    EXPECT_TRUE(warnings[4].startsWith("未恢复布局文件：\ncannot read " + dir.path())) << warnings[4].toStdString();
+    EXPECT_EQ(warnings[4], "未恢复布局文件：\n" + dir.path() + " is a folder, not a file");
+    EXPECT_EQ(warnings[5], "未恢复布局文件：\n" + file("pipe.nlt") + " is not a regular file");
     EXPECT_EQ(warnings[0], "未恢复布局文件：\nlayout[1][2][3] must be a keycode or -1, got 7");
     EXPECT_TRUE(warnings[1].startsWith("未恢复布局文件：\nthe layout file is not UTF-8 JSON"))
         << warnings[1].toStdString();
