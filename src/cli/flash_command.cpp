@@ -226,6 +226,7 @@ Json run_flash(const FlashOptions &opt, std::ostream &progress)
         report["restored"] = true;
         report["locked"] = true;
         report["keyboard"] = found ? found->desc.path : "";
+        report["backup"] = state.backup_path;
     }
     summary["restore"] = report;
     return summary;
@@ -251,7 +252,7 @@ class FlashCommand : public Command
                "reboots, and its path is printed. A locked keyboard asks for its unlock keys. Progress goes "
                "to\n"
                "standard error; on success prints {\"device\", \"pieces_written\", \"restore\":\n"
-               "{\"requested\", \"restored\", \"locked\", \"keyboard\"}}.";
+               "{\"requested\", \"restored\", \"locked\", \"keyboard\", \"backup\"}}.";
     }
     void add_options(CLI::App &app) override
     {

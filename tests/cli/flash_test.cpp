@@ -89,9 +89,14 @@ TEST_F(CliFlash, ALockedKeyboardIsUnlockedFlashedRestoredAndLockedAgain)
 
     EXPECT_EQ(summary["device"], "Lumo Demo 40");
     EXPECT_EQ(summary["pieces_written"], 16);
-    EXPECT_EQ(
-        summary["restore"],
-        (Json{{"requested", true}, {"restored", true}, {"locked", true}, {"keyboard", sim->desc(0).path}}));
+    ASSERT_EQ(data_home.files().size(), 1u);
+    const std::string backup = data_home.backups() + "/" + data_home.files()[0];
+    EXPECT_EQ(summary["restore"], (Json{{"requested", true},
+                                        {"restored", true},
+                                        {"locked", true},
+                                        {"keyboard", sim->desc(0).path},
+                                        {"backup", backup}}));
+    EXPECT_NE(progress.str().find("Layout backup written to " + backup + "\n"), std::string::npos);
     const std::string lines = progress.str();
     EXPECT_NE(lines.find("The keyboard is locked. Hold these keys until it unlocks:\n  row 0, column 0 "
                          "(KC_A)\n  row 0, column 1 "

@@ -165,7 +165,8 @@ TEST_F(LayoutFileCommands, RefusedFileShowsWhyAndSendsNothing)
     EXPECT_TRUE(questions.isEmpty()) << "a refused file asks nothing";
     ASSERT_EQ(warnings.size(), 5);
     EXPECT_EQ(warnings[3], "未恢复布局文件：\n/dev/zero is not a regular file");
-    EXPECT_TRUE(warnings[4].startsWith("未恢复布局文件：\ncannot read " + dir.path())) << warnings[4].toStdString();
+    EXPECT_TRUE(warnings[4].startsWith("未恢复布局文件：\ncannot read " + dir.path()))
+        << warnings[4].toStdString();
     EXPECT_EQ(warnings[0], "未恢复布局文件：\nlayout[1][2][3] must be a keycode or -1, got 7");
     EXPECT_TRUE(warnings[1].startsWith("未恢复布局文件：\nthe layout file is not UTF-8 JSON"))
         << warnings[1].toStdString();
@@ -187,6 +188,26 @@ TEST_F(LayoutFileCommands, RestoreThatFailsPartWaySaysWhereItStopped)
     ASSERT_GE(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith("恢复在键位映射时中止：")) << warnings[0].toStdString();
     EXPECT_TRUE(warnings[0].endsWith("此前已写入：\n已写入按键：1")) << warnings[0].toStdString();
+}
+
+TEST_F(LayoutFileCommands, WhatTheKeyboardDidNotTakeIsReported)
+{
+    Json locked = demo40();
+    locked["locked"] = true;
+    start({locked});
+    Json doc = Json::parse(keyboard().save_layout());
+    doc["layout"][0][0][0] = "QK_BOOT";
+    doc["layout"][0][0][1] = "KC_ENTER";
+    write_file(file("boot.nlt"), doc.dump());
+    keyboard().unlock_hook = [](Keyboard &) {}; // the keyboard stays locked all the same
+    window->load_layout_file(file("boot.nlt"));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(QString::fromUtf8("键盘未接受完整的布局文件。\n\n已写入按键：1\n")))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QString::fromUtf8("\n\n未写入按键：1 项，键盘中保存的是其他内容")))
+        << warnings[0].toStdString();
+    EXPECT_NE(keyboard().layout.at({0, 0, 0}), "QK_BOOT") << "the image is what the keyboard holds";
+    EXPECT_TRUE(message().isEmpty());
 }
 
 TEST_F(LayoutFileCommands, FailedSaveKeepsTheOldFile)
