@@ -11,9 +11,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <unistd.h>
 
 namespace nolt::cli
 {
@@ -61,7 +65,36 @@ std::string key_name(Keyboard &kb, int row, int col)
     return text;
 }
 
+// The line INT and TERM print, kept ready: a signal handler may not allocate.
+char g_stop_note[4096];
+volatile sig_atomic_t g_stop_note_size = 0;
+
+extern "C" void on_stop_signal(int sig)
+{
+    if (g_stop_note_size > 0) {
+        const ssize_t n = ::write(STDERR_FILENO, g_stop_note, static_cast<size_t>(g_stop_note_size));
+        (void)n;
+    }
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
 } // namespace
+
+void say_backup_on_stop(const std::string &path)
+{
+    const std::string note = "\nnolt-cli flash: stopped; the layout backup is in " + path + "\n";
+    g_stop_note_size = 0;
+    const size_t n = std::min(note.size(), sizeof g_stop_note);
+    std::memcpy(g_stop_note, note.data(), n);
+    g_stop_note_size = static_cast<sig_atomic_t>(n);
+    struct sigaction sa {
+    };
+    sa.sa_handler = on_stop_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
 
 void unlock_from_console(Keyboard &kb, std::ostream &out, int timeout_ms)
 {
@@ -129,19 +162,15 @@ Json run_flash(const FlashOptions &opt, std::ostream &progress)
     FlashState state;
     Json summary = {{"device", chosen->title()}};
 
-    // A failure after the backup was taken keeps the layout in a file beside the package.
+    // The backup went to disk before the keyboard rebooted; a failure says where.
     auto fail = [&](std::string message) -> Failure {
         message = one_line(message);
-        if (state.layout_restore) {
-            const std::string path = opt.file + ".layout.nlt";
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char *>(state.layout_restore->data()),
-                      static_cast<std::streamsize>(state.layout_restore->size()));
-            message += out ? "; the saved layout was written to " + path
-                           : "; the saved layout could not be written to " + path;
-        }
+        if (!state.backup_path.empty() && state.layout_restore &&
+            message.find(state.backup_path) == std::string::npos)
+            message += "; the layout backup is in " + state.backup_path;
         return Failure{message, 1};
     };
+    hooks.backup_written = opt.on_backup;
 
     bool restore = false;
     if (chosen->kind() == NoltDevice::Kind::Keyboard) {
@@ -198,6 +227,7 @@ Json run_flash(const FlashOptions &opt, std::ostream &progress)
         report["restored"] = true;
         report["locked"] = true;
         report["keyboard"] = found ? found->desc.path : "";
+        report["backup"] = state.backup_path;
     }
     summary["restore"] = report;
     return summary;
@@ -218,9 +248,12 @@ class FlashCommand : public Command
     {
         return "Writes the package to the first keyboard or bootloader found (or device N of\n"
                "`list`). A keyboard's layout is backed up and written back afterwards unless\n"
-               "--no-restore; a locked keyboard asks for its unlock keys. Progress goes to\n"
+               "--no-restore: the backup is written to a new file in the data folder\n"
+               "(Nolt/backups under $XDG_DATA_HOME or ~/.local/share) before the keyboard\n"
+               "reboots, and its path is printed. A locked keyboard asks for its unlock keys. Progress goes "
+               "to\n"
                "standard error; on success prints {\"device\", \"pieces_written\", \"restore\":\n"
-               "{\"requested\", \"restored\", \"locked\", \"keyboard\"}}.";
+               "{\"requested\", \"restored\", \"locked\", \"keyboard\", \"backup\"}}.";
     }
     void add_options(CLI::App &app) override
     {
@@ -233,6 +266,7 @@ class FlashCommand : public Command
 
     int run() override
     {
+        opt.on_backup = say_backup_on_stop;
         const Json summary = run_flash(opt, std::cerr);
         std::cout << summary.dump(2) << "\n";
         return 0;

@@ -17,7 +17,13 @@ struct FlashOptions {
     bool restore = true; // keep the layout across the flash
     LayoutKeeper keeper = default_layout_keeper();
     int unlock_timeout_ms = 120000; // how long to wait for the person at the keyboard
+    // Told the path of the layout backup as soon as it is on disk.
+    std::function<void(const std::string &)> on_backup;
 };
+
+// From now on, INT or TERM print where the layout backup is before the
+// process ends by the signal.
+void say_backup_on_stop(const std::string &path);
 
 // Runs the whole update; progress lines go to `progress`. Returns the summary
 // printed on standard output; a failure is a Failure carrying the log's message.

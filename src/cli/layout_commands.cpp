@@ -1,7 +1,9 @@
 // nolt-cli save and restore: the saved layout file of a keyboard, written and
 // read back, with the restore's report as JSON.
+#include "cli/layout_commands.h"
+
 #include "cli/command.h"
-#include "cli/keyboard_choice.h"
+#include "cli/flash_command.h"
 #include "core/format.h"
 #include "core/protocol/keyboard_comm.h"
 #include "core/protocol/layout_file.h"
@@ -38,6 +40,32 @@ std::string written_summary(const RestoreReport &r)
             out += format(", {} {}", count, what);
     return out;
 }
+
+// "2 keys, 1 macros (the keyboard holds something else)"
+std::string list_summary(const std::vector<RestoreSkip> &list)
+{
+    std::string out;
+    for (const RestoreSkip &s : list)
+        out += format("{}{} {} ({})", out.empty() ? "" : ", ", s.count, s.what, s.why);
+    return out;
+}
+
+// Closes the keyboard when it leaves scope, locking it first if this run
+// unlocked it.
+struct CloseAfter {
+    NoltKeyboard &device;
+    bool unlocked = false;
+    ~CloseAfter()
+    {
+        try {
+            if (unlocked && device.keyboard)
+                device.keyboard->lock();
+        } catch (const std::exception &) {
+            // The keyboard went away: it comes back locked after power-up.
+        }
+        device.close();
+    }
+};
 
 class SaveCommand : public Command
 {
@@ -90,59 +118,99 @@ class RestoreCommand : public Command
                "\"tap_dance\", \"combo\", \"key_override\", \"alt_repeat_key\" (entries written),\n"
                "\"settings\" (firmware settings written: every setting this program knows is\n"
                "sent), \"unknown_settings\" (setting ids skipped as unknown),\n"
-               "\"skipped\": [{\"what\", \"count\", \"why\"}], \"stopped_at\": null}. The offline\n"
-               "keyboard skips the settings and lists them under \"skipped\". A file saved\n"
-               "from another keyboard is refused unless --yes is given. A file that does not\n"
-               "fit is refused before anything is sent; a command that fails part way ends\n"
-               "with exit code 1 and a message saying what had been written.";
+               "\"skipped\": [{\"what\", \"count\", \"why\"}], \"as_kc_no\": [{\"what\", \"count\",\n"
+               "\"why\"}] (keycodes this keyboard cannot hold, written as KC_NO),\n"
+               "\"not_written\": [], \"stopped_at\": null}. Keyboards without firmware settings\n"
+               "skip them and list them under \"skipped\". A file saved from another keyboard\n"
+               "is refused unless --yes is given. A locked keyboard is unlocked first when\n"
+               "the file holds what it protects (the keys to hold are shown) and locked\n"
+               "again afterwards. What was written is read back: the counts are what the\n"
+               "keyboard holds. A file that does not fit is refused before anything is\n"
+               "sent; a command that fails part way, or a write the keyboard did not take,\n"
+               "ends with exit code 1 and a message saying what was and was not written.";
     }
     void add_options(CLI::App &app) override
     {
-        choice.add_options(app);
-        app.add_flag("--yes", yes, "restore a file saved from another keyboard");
-        app.add_flag("--dry-run", dry_run, "print what would be written, sending nothing");
-        app.add_option("FILE", file, "the layout file to restore")->required();
+        opt.choice.add_options(app);
+        app.add_flag("--yes", opt.yes, "restore a file saved from another keyboard");
+        app.add_flag("--dry-run", opt.dry_run, "print what would be written, sending nothing");
+        app.add_option("FILE", opt.file, "the layout file to restore")->required();
     }
 
     int run() override
     {
-        const std::string data = read_text_file(file);
-        NoltKeyboard &device = choice.open();
-        Keyboard &kb = *device.keyboard;
-        bool same = false;
-        Json doc;
-        try {
-            doc = parse_layout_file(data);
-            same = layout_document_is_for(kb, doc);
-        } catch (const LayoutFileError &e) {
-            throw Failure{file + ": " + e.what(), 1};
-        }
-        if (!same && !yes && !dry_run)
-            throw Failure{file + ": the layout file was saved from another keyboard (this one's UID: " +
-                              uid_text(kb) + "); give --yes to restore it anyway",
-                          1};
-        Json out = {{"same_keyboard", same}};
-        try {
-            out.update(restore_layout_document(kb, doc, dry_run).to_json());
-        } catch (const LayoutFileError &e) {
-            throw Failure{file + ": " + e.what(), 1};
-        } catch (const LayoutRestoreError &e) {
-            throw Failure{format("the restore stopped at the {}: {}; written until then: {}",
-                                 e.report.stopped_at, e.cause, written_summary(e.report)),
-                          1};
-        }
-        device.close();
+        const Json out = run_restore(opt, std::cerr);
         std::cout << out.dump(2) << "\n";
         return 0;
     }
 
   private:
-    KeyboardChoice choice;
-    std::string file;
-    bool yes = false, dry_run = false;
+    RestoreOptions opt;
 };
 
 } // namespace
+
+Json run_restore(RestoreOptions &opt, std::ostream &progress)
+{
+    const std::string data = read_text_file(opt.file);
+    NoltKeyboard &device = opt.choice.open();
+    Keyboard &kb = *device.keyboard;
+    bool same = false;
+    RestoreReport plan;
+    Json doc;
+    try {
+        doc = parse_layout_file(data);
+        same = layout_document_is_for(kb, doc);
+        if (same || opt.yes || opt.dry_run)
+            plan = restore_layout_document(kb, doc, true);
+    } catch (const LayoutFileError &e) {
+        throw Failure{opt.file + ": " + e.what(), 1};
+    }
+    if (!same && !opt.yes && !opt.dry_run)
+        throw Failure{opt.file + ": the layout file was saved from another keyboard (this one's UID: " +
+                          uid_text(kb) + "); give --yes to restore it anyway",
+                      1};
+    Json out = {{"same_keyboard", same}};
+    if (opt.dry_run) {
+        out.update(plan.to_json());
+        device.close();
+        return out;
+    }
+
+    // What a locked keyboard would drop is unlocked for first, before anything
+    // is sent; the keyboard is locked again afterwards, whatever happens.
+    CloseAfter closer{device};
+    auto console_unlock = [&](Keyboard &k) {
+        if (k.get_unlock_status() == 1)
+            return;
+        closer.unlocked = true;
+        unlock_from_console(k, progress, opt.unlock_timeout_ms);
+    };
+    kb.unlock_hook = console_unlock;
+    if (plan.needs_unlock) {
+        try {
+            console_unlock(kb);
+        } catch (const std::exception &e) {
+            throw Failure{format("{}; nothing was written", e.what()), 1};
+        }
+    }
+    RestoreReport report;
+    try {
+        report = restore_layout_document(kb, doc);
+    } catch (const LayoutFileError &e) {
+        throw Failure{opt.file + ": " + e.what(), 1};
+    } catch (const LayoutRestoreError &e) {
+        throw Failure{format("the restore stopped at the {}: {}; written until then: {}", e.report.stopped_at,
+                             e.cause, written_summary(e.report)),
+                      1};
+    }
+    if (!report.complete())
+        throw Failure{format("the keyboard did not take everything: written: {}; not written: {}",
+                             written_summary(report), list_summary(report.not_written)),
+                      1};
+    out.update(report.to_json());
+    return out;
+}
 
 std::unique_ptr<Command> make_save_command()
 {

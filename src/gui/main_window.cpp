@@ -688,9 +688,21 @@ QString written_lines(const RestoreReport &report)
     return lines.join(QLatin1Char('\n'));
 }
 
-QString skipped_lines(const RestoreReport &report)
+// The lines of a list of what-count-why records under one template.
+QStringList count_lines(const std::vector<RestoreSkip> &list, const char *text)
 {
     QStringList lines;
+    for (const RestoreSkip &item : list)
+        lines << QString::fromStdString(format(nolt::tr(CONTEXT, std::string(text)),
+                                               tr_text(item.what).toStdString(), item.count,
+                                               tr_text(item.why).toStdString()));
+    return lines;
+}
+
+QString skipped_lines(const RestoreReport &report)
+{
+    QStringList lines = count_lines(report.not_written, "Not written {}: {}, {}");
+    lines << count_lines(report.as_kc_no, "Written as KC_NO {}: {}, {}");
     if (report.unknown_settings > 0)
         lines << QString::fromStdString(format(
             nolt::tr(CONTEXT, std::string("Unknown setting ids skipped: {}")), report.unknown_settings));
@@ -713,9 +725,10 @@ QString layout_file_folder()
 
 QString restore_report_text(const RestoreReport &report)
 {
-    QString text = report.wrote_anything()
-                       ? written_lines(report)
-                       : nolt::tr(CONTEXT, "The keyboard already held this layout: nothing was written.");
+    QString text = report.wrote_anything() ? written_lines(report)
+                   : report.complete()
+                       ? nolt::tr(CONTEXT, "The keyboard already held this layout: nothing was written.")
+                       : nolt::tr(CONTEXT, "Nothing was written.");
     const QString skipped = skipped_lines(report);
     if (!skipped.isEmpty())
         text += QStringLiteral("\n\n") + skipped;
@@ -794,6 +807,11 @@ void MainWindow::load_layout_file(const QString &path)
     if (!report)
         return; // the user kept the keyboard as it was
     rebuild();
+    if (!report->complete()) {
+        show_warning(nolt::tr(CONTEXT, "The keyboard did not take the whole layout file.") +
+                     QStringLiteral("\n\n") + restore_report_text(*report));
+        return;
+    }
     show_message(nolt::tr(CONTEXT, "Layout restored"), restore_report_text(*report));
 }
 
@@ -924,6 +942,13 @@ void MainWindow::show_message(const QString &title, const QString &text)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Closing would leave the keyboard half written and its layout unrestored.
+    if (firmware_flasher && firmware_flasher->busy()) {
+        event->ignore();
+        show_warning(nolt::tr(CONTEXT, "A firmware update is running. Wait until it ends before closing "
+                                       "the window."));
+        return;
+    }
     settings.setValue(QStringLiteral("size"), size());
     settings.setValue(QStringLiteral("pos"), pos());
     settings.setValue(QStringLiteral("maximized"), isMaximized());

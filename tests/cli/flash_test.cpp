@@ -7,12 +7,15 @@
 #include "core/firmware/firmware_fixture.h"
 #include "core/keycodes/keycode.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace nolt;
 using namespace nolt::test;
@@ -72,6 +75,7 @@ class CliFlash : public ::testing::Test
     cli::FlashOptions options;
     int backups = 0, restores = 0;
     std::ostringstream progress;
+    ScopedDataHome data_home;
     clock::ScopedSleeper sleeper{[](int) {}};
 };
 
@@ -85,9 +89,14 @@ TEST_F(CliFlash, ALockedKeyboardIsUnlockedFlashedRestoredAndLockedAgain)
 
     EXPECT_EQ(summary["device"], "Lumo Demo 40");
     EXPECT_EQ(summary["pieces_written"], 16);
-    EXPECT_EQ(
-        summary["restore"],
-        (Json{{"requested", true}, {"restored", true}, {"locked", true}, {"keyboard", sim->desc(0).path}}));
+    ASSERT_EQ(data_home.files().size(), 1u);
+    const std::string backup = data_home.backups() + "/" + data_home.files()[0];
+    EXPECT_EQ(summary["restore"], (Json{{"requested", true},
+                                        {"restored", true},
+                                        {"locked", true},
+                                        {"keyboard", sim->desc(0).path},
+                                        {"backup", backup}}));
+    EXPECT_NE(progress.str().find("Layout backup written to " + backup + "\n"), std::string::npos);
     const std::string lines = progress.str();
     EXPECT_NE(lines.find("The keyboard is locked. Hold these keys until it unlocks:\n  row 0, column 0 "
                          "(KC_A)\n  row 0, column 1 "
@@ -118,7 +127,7 @@ TEST_F(CliFlash, FailuresCarryTheLogsMessageAndKeepTheLayoutInAFile)
         {"nobody holds the unlock keys",
          {flash_keyboard({{"unlock_holding", false}}), flash_bootloader()},
          "Error: the keyboard was not unlocked within 120 s: hold the keys shown, then try again",
-         true},
+         false},
         {"the bootloader never appears",
          {flash_keyboard({{"locked", false}})},
          "Error: No Nolt Bootloader appeared within 30 s after the restart. Nothing was written; replug the "
@@ -132,21 +141,32 @@ TEST_F(CliFlash, FailuresCarryTheLogsMessageAndKeepTheLayoutInAFile)
     };
     for (const Case &c : cases) {
         start(c.devices);
-        std::filesystem::remove(options.file + ".layout.nlt");
+        const size_t before = data_home.files().size();
         try {
             cli::run_flash(options, progress);
             ADD_FAILURE() << c.what << ": succeeded";
         } catch (const cli::Failure &f) {
             EXPECT_EQ(f.code, 1) << c.what;
-            EXPECT_EQ(f.message,
-                      c.message + "; the saved layout was written to " + options.file + ".layout.nlt")
+            if (!c.layout_file) {
+                // Stopped before the flash went on: no backup was needed.
+                EXPECT_EQ(f.message, c.message) << c.what;
+                EXPECT_EQ(data_home.files().size(), before) << c.what;
+                continue;
+            }
+            const std::vector<std::string> files = data_home.files();
+            ASSERT_EQ(files.size(), before + 1) << c.what << ": a new backup, none replaced";
+            const std::string prefix = c.message + "; the layout backup is in " + data_home.backups() + "/";
+            EXPECT_EQ(f.message.rfind(prefix, 0), 0u) << c.what << ": " << f.message;
+            const std::string path = f.message.substr(prefix.size() - data_home.backups().size() - 1);
+            EXPECT_TRUE(std::filesystem::exists(path)) << c.what << ": " << path;
+            EXPECT_NE(progress.str().find("Layout backup written to " + path + "\n"), std::string::npos)
                 << c.what;
-            EXPECT_TRUE(std::filesystem::exists(options.file + ".layout.nlt")) << c.what;
         }
+        EXPECT_FALSE(std::filesystem::exists(options.file + ".layout.nlt")) << c.what;
     }
-    // Without a backup nothing is written beside the package.
+    // Without a backup nothing is written anywhere.
     start({flash_keyboard({{"locked", false}})});
-    std::filesystem::remove(options.file + ".layout.nlt");
+    const size_t before = data_home.files().size();
     options.restore = false;
     try {
         cli::run_flash(options, progress);
@@ -155,7 +175,53 @@ TEST_F(CliFlash, FailuresCarryTheLogsMessageAndKeepTheLayoutInAFile)
         EXPECT_EQ(f.message, "Error: No Nolt Bootloader appeared within 30 s after the restart. Nothing was "
                              "written; replug the keyboard and try again.");
     }
+    EXPECT_EQ(data_home.files().size(), before);
+}
+
+TEST_F(CliFlash, AForeignPackageWritesNoBackup)
+{
+    start({flash_keyboard(), flash_bootloader()});
+    PackageRecipe recipe;
+    recipe.uid = uid_bytes(0x0102030405060708ULL);
+    const Bytes pkg = make_package(recipe);
+    std::ofstream(options.file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char *>(pkg.data()), static_cast<std::streamsize>(pkg.size()));
+    try {
+        cli::run_flash(options, progress);
+        ADD_FAILURE() << "succeeded";
+    } catch (const cli::Failure &f) {
+        EXPECT_EQ(f.message,
+                  "Error: Firmware UID does not match keyboard UID. Check that you have the correct file");
+    }
+    EXPECT_TRUE(data_home.files().empty());
     EXPECT_FALSE(std::filesystem::exists(options.file + ".layout.nlt"));
+}
+
+TEST_F(CliFlash, StoppedByASignalItSaysWhereTheBackupIs)
+{
+    for (int sig : {SIGINT, SIGTERM}) {
+        int pipe_fds[2];
+        ASSERT_EQ(::pipe(pipe_fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(pipe_fds[1], STDERR_FILENO);
+            cli::say_backup_on_stop("/data/Nolt/backups/Demo_40-20240501-083000.nlt");
+            ::raise(sig);
+            ::_exit(0);
+        }
+        ::close(pipe_fds[1]);
+        std::string said;
+        char buf[256];
+        for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;)
+            said.append(buf, static_cast<size_t>(n));
+        ::close(pipe_fds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "ends by the signal";
+        EXPECT_EQ(said, "\nnolt-cli flash: stopped; the layout backup is in "
+                        "/data/Nolt/backups/Demo_40-20240501-083000.nlt\n");
+    }
 }
 
 TEST_F(CliFlash, AnIntegrityFailureIsOneLine)

@@ -5,6 +5,8 @@
 #include "core/format.h"
 #include "core/log.h"
 #include "core/protocol/keyboard_comm.h"
+#include "core/protocol/layout_backup.h"
+#include "core/protocol/layout_file.h"
 #include "core/protocol/wire.h"
 
 #include <openssl/evp.h>
@@ -244,6 +246,31 @@ std::shared_ptr<NoltDevice> search_device_with_uid(NoltDevice::Kind kind, const 
     return nullptr;
 }
 
+namespace
+{
+
+// Locks the keyboard again on a road that already failed; a lock that fails
+// too is only logged.
+void lock_quietly(Keyboard &kb)
+{
+    try {
+        kb.lock();
+    } catch (const std::exception &e) {
+        log::warning(format("the keyboard could not be locked again: {}", e.what()));
+    }
+}
+
+// What a backup file is named after: the keyboard's product and its UID.
+std::string backup_keyboard_name(const NoltKeyboard &device)
+{
+    std::string name = device.desc.product_string;
+    if (device.keyboard && device.keyboard->keyboard_id)
+        name += "-" + hex(*device.keyboard->keyboard_id, 16);
+    return name;
+}
+
+} // namespace
+
 LayoutKeeper default_layout_keeper()
 {
     // The saved layout file carries the whole configuration across the flash.
@@ -253,7 +280,13 @@ LayoutKeeper default_layout_keeper()
         return Bytes(file.begin(), file.end());
     };
     k.restore = [](Keyboard &kb, const Bytes &data) {
-        kb.restore_layout(std::string(data.begin(), data.end()));
+        const RestoreReport report = kb.restore_layout(std::string(data.begin(), data.end()));
+        if (!report.complete()) {
+            std::string lacking;
+            for (const RestoreSkip &s : report.not_written)
+                lacking += format("{}{} {}", lacking.empty() ? "" : ", ", s.count, s.what);
+            throw std::runtime_error(format("the keyboard did not take {}", lacking));
+        }
     };
     return k;
 }
@@ -279,11 +312,35 @@ std::shared_ptr<NoltDevice> prepare_keyboard_flash(NoltKeyboard &device, const B
                 "Error: Firmware UID does not match keyboard UID. Check that you have the correct file");
             return nullptr;
         }
+    } catch (const std::exception &e) {
+        hooks.log(std::string("Error: ") + e.what());
+        return nullptr;
+    }
+    bool unlocked = false;
+    try {
         unlock(kb);
+        unlocked = true;
+        // The new firmware clears the keyboard's memory: the backup is on disk
+        // before the reboot, so that nothing that happens afterwards loses it.
+        if (state.layout_restore) {
+            try {
+                state.backup_path = write_layout_backup(*state.layout_restore, backup_keyboard_name(device),
+                                                        std::time(nullptr));
+            } catch (const std::exception &e) {
+                throw std::runtime_error(
+                    format("The layout backup could not be written ({}). Nothing was changed.", e.what()));
+            }
+            hooks.log(format("Layout backup written to {}", state.backup_path));
+            if (hooks.backup_written)
+                hooks.backup_written(state.backup_path);
+        }
         hooks.log("Restarting in bootloader mode...");
         kb.reset();
         state.rebooted = true;
     } catch (const std::exception &e) {
+        // Unlocked for the reboot alone: a keyboard that stayed is locked again.
+        if (unlocked)
+            lock_quietly(kb);
         hooks.log(std::string("Error: ") + e.what());
         return nullptr;
     }
@@ -332,11 +389,14 @@ bool restore_after_flash(FlashState &state, const LayoutKeeper &keeper, const Fl
         keeper.restore(*kb_device.keyboard, *state.layout_restore);
         kb_device.keyboard->lock();
     } catch (const std::exception &e) {
+        // Started without the unlock for the restore: locked again whatever happened.
+        if (kb_device.keyboard)
+            lock_quietly(*kb_device.keyboard);
         kb_device.close();
         hooks.log(
             format("Error: The saved layout could not be restored ({}). The firmware is written and the "
-                   "saved layout is kept.",
-                   e.what()));
+                   "saved layout is kept{}.",
+                   e.what(), state.backup_path.empty() ? "" : " in " + state.backup_path));
         return false;
     }
     kb_device.close();

@@ -67,6 +67,8 @@ std::shared_ptr<NoltDevice> find_device_with_uid(NoltDevice::Kind kind, const By
 struct FlashHooks {
     std::function<void(const std::string &)> log;
     std::function<void()> idle;
+    // Told the path of the layout backup once it is on disk (before the reboot).
+    std::function<void(const std::string &)> backup_written;
 };
 
 // Looks for the device up to FIRMWARE_SEARCH_TRIES times, one second apart
@@ -80,7 +82,8 @@ struct LayoutKeeper {
     std::function<Bytes(Keyboard &)> backup;
     std::function<void(Keyboard &, const Bytes &)> restore;
 };
-// The keeper of the saved layout file (Keyboard::save_layout / restore_layout).
+// The keeper of the saved layout file (Keyboard::save_layout / restore_layout);
+// a restore the keyboard did not take whole fails, saying what it lacks.
 LayoutKeeper default_layout_keeper();
 
 // What a run keeps between its steps.
@@ -88,18 +91,22 @@ struct FlashState {
     std::optional<Bytes> layout_restore; // the backup, until it is written back
     Bytes uid_restore;                   // the keyboard's UID, to find it again
     bool rebooted = false;               // the keyboard left for its bootloader
+    std::string backup_path;             // the backup on disk, once written
 };
 
 // The keyboard's side before flashing: backup (when `backup`), UID check,
-// unlock, reboot into the bootloader and the search for it. Returns the
-// opened bootloader, or none after logging why not.
+// the backup written to disk (layout_backup.h), unlock, reboot into the
+// bootloader and the search for it. Returns the opened bootloader, or none
+// after logging why not; a keyboard that unlocked but did not reboot is locked
+// again.
 std::shared_ptr<NoltDevice> prepare_keyboard_flash(NoltKeyboard &device, const Bytes &package, bool backup,
                                                    const LayoutKeeper &keeper,
                                                    const std::function<void(Keyboard &)> &unlock,
                                                    const FlashHooks &hooks, FlashState &state);
 
 // After a successful flash with a backup: finds the rebooted keyboard, opens it,
-// restores the layout, locks and closes it. True when done or nothing was to be
+// restores the layout, locks it (whether the restore succeeded or not) and
+// closes it. True when done or nothing was to be
 // restored; false after logging why not, the backup then being kept in `state`.
 // `found` receives the keyboard once it is found.
 bool restore_after_flash(FlashState &state, const LayoutKeeper &keeper, const FlashHooks &hooks,

@@ -3,10 +3,14 @@
 #include "core/format.h"
 #include "core/json_parse.h"
 #include "core/keycodes/keycode.h"
+#include "core/protocol/constants.h"
 #include "core/protocol/dummy_keyboard.h"
 #include "core/protocol/keyboard_comm.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -102,11 +106,22 @@ struct RestorePlan {
     std::vector<std::pair<uint16_t, uint32_t>> settings;
     size_t unknown_settings = 0;
     std::vector<RestoreSkip> skipped;
+    std::vector<RestoreSkip> as_kc_no;
 
     void skip(const std::string &what, size_t count, const std::string &why)
     {
         if (count > 0)
             skipped.push_back({what, count, why});
+    }
+    // One more keycode of `what` written as KC_NO, for the reason `why`.
+    void kc_no(const std::string &what, const std::string &why)
+    {
+        for (RestoreSkip &s : as_kc_no)
+            if (s.what == what && s.why == why) {
+                ++s.count;
+                return;
+            }
+        as_kc_no.push_back({what, 1, why});
     }
 };
 
@@ -147,26 +162,112 @@ bool is_minus_one(const Json &value)
     return value.is_number_integer() && !value.is_number_unsigned() && value.get<int64_t>() == -1;
 }
 
-// A keycode or -1; a keycode is returned in its normal form for this keyboard.
-std::optional<std::string> keycode_value(const Json &value, const std::string &at, bool needed)
+// Why a keycode number names something this keyboard lacks: a macro, a tap
+// dance entry or a layer beyond its counts; empty when it has it. The ranges
+// are those of the keyboard's keycode generation.
+std::string beyond_counts(const Keyboard &kb, KeycodeValue number)
+{
+    const auto &names = Keycode::table().values;
+    auto value = [&](const char *name) -> int64_t {
+        auto it = names.find(name);
+        return it == names.end() ? -1 : int64_t(it->second);
+    };
+    const int64_t code = number;
+    const int64_t macro = value("QK_MACRO");
+    const int64_t macro_span = std::min<int64_t>(128, value("QK_KB") - macro);
+    if (macro >= 0 && code >= macro && code < macro + macro_span)
+        return code - macro >= kb.macro_count ? "macros beyond the keyboard's count" : "";
+    const int64_t tap_dance = value("QK_TAP_DANCE");
+    if (tap_dance >= 0 && code >= tap_dance && code < tap_dance + 256)
+        return code - tap_dance >= kb.tap_dance_count ? "tap dance entries beyond the keyboard's count" : "";
+    int64_t layer = -1;
+    const bool v6 = value("QK_LAYER_MOD") == 0x5000;
+    if (code >= 0x4000 && code <= 0x4FFF) // LT(layer, kc)
+        layer = (code >> 8) & 0xF;
+    else if (v6 && code >= 0x5000 && code <= 0x51FF) // LM(layer, mod)
+        layer = (code >> 5) & 0xF;
+    else if (v6 && code >= 0x5200 && code <= 0x52FF && !(code >= 0x52A0 && code <= 0x52BF))
+        layer = code & 0x1F; // TO, MO, DF, TG, OSL, TT, PDF (not the one-shot mods between them)
+    else if (!v6 && code >= 0x5000 && code <= 0x50FF) // TO
+        layer = code & 0xF;
+    else if (!v6 && ((code >= 0x5100 && code <= 0x54FF) || (code >= 0x5800 && code <= 0x58FF)))
+        layer = code & 0xFF;                          // MO, DF, TG, OSL, TT
+    else if (!v6 && code >= 0x5900 && code <= 0x59FF) // LM(layer, mod)
+        layer = (code >> 4) & 0xF;
+    if (layer >= 0 && layer >= kb.layers)
+        return "layers beyond the keyboard's count";
+    return "";
+}
+
+// A keycode of the file for this keyboard: `code` is what is written, `held`
+// its plain normal form (to compare with what the keyboard holds), and `why`
+// says why `code` is KC_NO in its place (empty when it is not).
+struct FileKeycode {
+    std::string code, held, why;
+};
+
+// The number a keycode's text spells as a plain decimal or 0x number, if it does.
+std::optional<uint64_t> plain_number(const std::string &text)
+{
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
+        return std::nullopt;
+    errno = 0;
+    char *end = nullptr;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+    if (*end != '\0')
+        return std::nullopt;
+    return errno == ERANGE ? UINT64_MAX : uint64_t(value);
+}
+
+// "M12": the name of macro 12, whether or not this keyboard has it.
+std::optional<int> macro_name(const std::string &text)
+{
+    if (text.size() < 2 || text.size() > 4 || text[0] != 'M')
+        return std::nullopt;
+    for (size_t i = 1; i < text.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return std::nullopt;
+    return std::stoi(text.substr(1));
+}
+
+FileKeycode normal_keycode(const Keyboard &kb, const std::string &text, const std::string &at)
+{
+    auto too_big = [&] {
+        return LayoutFileError(
+            format("{}: {} does not fit the 16 bits a keycode is sent as", at, excerpt(Json(text))));
+    };
+    KeycodeValue number = 0;
+    try {
+        number = Keycode::deserialize(text, true);
+    } catch (const std::exception &) {
+        // A number that does not fit is a wrong value, not a name.
+        if (auto n = plain_number(text); n && *n > KEYCODE_MAX)
+            throw too_big();
+        if (auto m = macro_name(text); m && *m >= kb.macro_count)
+            return {"KC_NO", text, "macros beyond the keyboard's count"};
+        return {"KC_NO", text, "names this keyboard does not know"};
+    }
+    if (number > KEYCODE_MAX)
+        throw too_big();
+    FileKeycode out;
+    out.held = Keycode::serialize(number);
+    out.why = beyond_counts(kb, number);
+    out.code = out.why.empty() ? out.held : "KC_NO";
+    return out;
+}
+
+// A keycode or -1 (none). Only keycodes the keyboard has a place for
+// (`needed`) are worked out; the others are checked for their type only.
+std::optional<FileKeycode> keycode_value(const Keyboard &kb, const Json &value, const std::string &at,
+                                         bool needed)
 {
     if (is_minus_one(value))
         return std::nullopt;
     if (!value.is_string())
         throw LayoutFileError(format("{} must be a keycode or -1, got {}", at, excerpt(value)));
     if (!needed)
-        return value.get<std::string>();
-    const std::string text = value.get<std::string>();
-    KeycodeValue number = 0;
-    try {
-        number = Keycode::deserialize(text, true);
-    } catch (const std::exception &) {
-        throw LayoutFileError(format("{}: {} is not a keycode this keyboard knows", at, excerpt(value)));
-    }
-    if (number > KEYCODE_MAX)
-        throw LayoutFileError(
-            format("{}: {} does not fit the 16 bits a keycode is sent as", at, excerpt(value)));
-    return Keycode::serialize(number);
+        return FileKeycode{value.get<std::string>(), value.get<std::string>(), ""};
+    return normal_keycode(kb, value.get<std::string>(), at);
 }
 
 // What the file of any keyboard can hold, checked while it is read: layer,
@@ -228,13 +329,16 @@ void check_keymap(const Keyboard &kb, const Json &doc, RestorePlan &plan)
                 const bool addressable = l <= 255 && r <= 255 && c <= 255;
                 auto it = addressable ? kb.layout.find({int(l), int(r), int(c)}) : kb.layout.end();
                 const bool present = it != kb.layout.end();
-                const auto code = keycode_value(cols[c], where("layout", {l, r, c}), present);
+                const auto code = keycode_value(kb, cols[c], where("layout", {l, r, c}), present);
                 if (!present)
                     lacking += code.has_value();
                 else if (!code)
                     ++without_key; // the saving keyboard had no key there: nothing to write
-                else if (*code != it->second)
-                    plan.keys.push_back({it->first, *code});
+                else if (code->held != it->second && code->code != it->second) {
+                    plan.keys.push_back({it->first, code->code});
+                    if (!code->why.empty())
+                        plan.kc_no("keys", code->why);
+                }
             }
         }
     }
@@ -260,12 +364,15 @@ void check_encoders(const Keyboard &kb, const Json &doc, RestorePlan &plan)
                 auto it =
                     addressable ? kb.encoder_layout.find({int(l), int(e), dir}) : kb.encoder_layout.end();
                 const bool present = it != kb.encoder_layout.end();
-                const auto code =
-                    keycode_value(pair[size_t(dir)], where("encoder_layout", {l, e, size_t(dir)}), present);
+                const auto code = keycode_value(kb, pair[size_t(dir)],
+                                                where("encoder_layout", {l, e, size_t(dir)}), present);
                 if (!present)
                     lacks = lacks || code.has_value();
-                else if (code && *code != it->second)
-                    plan.encoders.push_back({it->first, *code});
+                else if (code && code->held != it->second && code->code != it->second) {
+                    plan.encoders.push_back({it->first, code->code});
+                    if (!code->why.empty())
+                        plan.kc_no("encoders", code->why);
+                }
             }
             lacking += lacks;
         }
@@ -315,36 +422,25 @@ void check_macros(const Keyboard &kb, const Json &doc, RestorePlan &plan)
         plan.macros = std::move(*data);
 }
 
-// A keycode of a saved entry in its normal form; one this keyboard does not
-// know, or that does not fit 16 bits, refuses the file.
-void normalise_entry_keycode(std::string &code, const std::string &at)
+// The keycodes of an entry, in record order.
+std::vector<std::string *> keycode_fields(TapDanceEntry &e)
 {
-    code = *keycode_value(Json(code), at, true);
+    return {&e.on_tap, &e.on_hold, &e.on_double_tap, &e.on_tap_hold};
 }
 
-void normalise(TapDanceEntry &e, const std::string &at)
+std::vector<std::string *> keycode_fields(ComboEntry &e)
 {
-    for (std::string *code : {&e.on_tap, &e.on_hold, &e.on_double_tap, &e.on_tap_hold})
-        normalise_entry_keycode(*code, at);
+    return {&e.keys[0], &e.keys[1], &e.keys[2], &e.keys[3], &e.output};
 }
 
-void normalise(ComboEntry &e, const std::string &at)
+std::vector<std::string *> keycode_fields(KeyOverrideEntry &e)
 {
-    for (std::string &code : e.keys)
-        normalise_entry_keycode(code, at);
-    normalise_entry_keycode(e.output, at);
+    return {&e.trigger, &e.replacement};
 }
 
-void normalise(KeyOverrideEntry &e, const std::string &at)
+std::vector<std::string *> keycode_fields(AltRepeatKeyEntry &e)
 {
-    normalise_entry_keycode(e.trigger, at);
-    normalise_entry_keycode(e.replacement, at);
-}
-
-void normalise(AltRepeatKeyEntry &e, const std::string &at)
-{
-    normalise_entry_keycode(e.keycode, at);
-    normalise_entry_keycode(e.alt_keycode, at);
+    return {&e.keycode, &e.alt_keycode};
 }
 
 // One dynamic-entry table: every element checked by the keyboard's own check
@@ -365,9 +461,23 @@ void check_table(const Keyboard &kb, const Json &doc, const char *member, int co
         throw LayoutFileError(format("\"{}\": {}", member, e.what()));
     }
     for (size_t i = 0; i < entries.size(); ++i) {
-        normalise(entries[i], where(member, {i}));
-        if (i >= current.size() || entries[i] != current[i])
-            changes.push_back({int(i), std::move(entries[i])});
+        // `held` in the keyboard's normal form compares with its entry; `sent`
+        // carries KC_NO where the keyboard lacks what a keycode names.
+        Entry held = entries[i], sent = entries[i];
+        const auto held_fields = keycode_fields(held), sent_fields = keycode_fields(sent);
+        std::vector<std::string> whys;
+        for (size_t k = 0; k < held_fields.size(); ++k) {
+            const FileKeycode code = normal_keycode(kb, *held_fields[k], where(member, {i}));
+            *held_fields[k] = code.held;
+            *sent_fields[k] = code.code;
+            if (!code.why.empty())
+                whys.push_back(code.why);
+        }
+        if (i < current.size() && (held == current[i] || sent == current[i]))
+            continue;
+        for (const std::string &why : whys)
+            plan.kc_no(member, why);
+        changes.push_back({int(i), std::move(sent)});
     }
     const size_t usable = size_t(std::max(count, 0));
     if (it->size() > usable)
@@ -396,11 +506,117 @@ void check_settings(const Keyboard &kb, const Json &doc, RestorePlan &plan)
     } catch (const std::runtime_error &e) {
         throw LayoutFileError(format("\"settings\": {}", e.what()));
     }
-    // The offline keyboard has no firmware to hold settings.
+    // The offline keyboard has no firmware to hold settings, VIA-only and
+    // older firmware neither; a setting the keyboard does not report could not
+    // be read back.
     if (dynamic_cast<const DummyKeyboard *>(&kb)) {
         plan.skip("settings", plan.settings.size(), "the offline keyboard has no firmware settings");
         plan.settings.clear();
+    } else if (kb.nolt_protocol < NOLT_PROTOCOL_QMK_SETTINGS) {
+        plan.skip("settings", plan.settings.size(), "this keyboard has no firmware settings");
+        plan.settings.clear();
+    } else {
+        const size_t before = plan.settings.size();
+        plan.settings.erase(
+            std::remove_if(plan.settings.begin(), plan.settings.end(),
+                           [&](const auto &s) { return !kb.supported_settings.count(s.first); }),
+            plan.settings.end());
+        plan.skip("settings", before - plan.settings.size(), "settings this keyboard does not have");
     }
+}
+
+bool is_boot(const std::string &code)
+{
+    return code == RESET_KEYCODE;
+}
+
+// Whether the plan writes what a locked keyboard refuses: the bootloader key
+// anywhere a keypress reaches it, or the macro buffer.
+template <typename Entry> bool entries_hold_boot(const std::vector<std::pair<int, Entry>> &changes)
+{
+    for (auto [index, entry] : changes)
+        for (const std::string *code : keycode_fields(entry))
+            if (is_boot(*code))
+                return true;
+    return false;
+}
+
+bool plan_needs_unlock(const RestorePlan &plan)
+{
+    for (const auto &key : plan.keys)
+        if (is_boot(key.second))
+            return true;
+    for (const auto &encoder : plan.encoders)
+        if (is_boot(encoder.second))
+            return true;
+    return (plan.macros && !plan.macros->empty()) || entries_hold_boot(plan.tap_dance) ||
+           entries_hold_boot(plan.combo) || entries_hold_boot(plan.key_override) ||
+           entries_hold_boot(plan.alt_repeat_key);
+}
+
+// Reads back every part the restore wrote and keeps in the report only what
+// the keyboard holds; what it did not take is listed as not written.
+void read_back(Keyboard &kb, const RestorePlan &plan, RestoreReport &report)
+{
+    if (dynamic_cast<const DummyKeyboard *>(&kb))
+        return; // its memory is the image
+    report.stopped_at = "read-back";
+    if (report.keys > 0 || report.encoders > 0 || report.layout_options)
+        kb.reload_keymap();
+    if (report.macros)
+        kb.reload_macros_late();
+    if (report.tap_dance > 0)
+        kb.reload_tap_dance();
+    if (report.combo > 0)
+        kb.reload_combo();
+    if (report.key_override > 0)
+        kb.reload_key_override();
+    if (report.alt_repeat_key > 0)
+        kb.reload_alt_repeat_key();
+    if (report.settings > 0)
+        kb.reload_settings();
+
+    auto held = [&](const char *what, size_t &count, size_t taken, const char *why) {
+        if (taken < count)
+            report.not_written.push_back({what, count - taken, why});
+        count = taken;
+    };
+    auto positions = [](const auto &writes, const auto &image) {
+        size_t n = 0;
+        for (const auto &[pos, code] : writes) {
+            auto it = image.find(pos);
+            n += it != image.end() && it->second == code;
+        }
+        return n;
+    };
+    auto entries = [](const auto &writes, const auto &image) {
+        size_t n = 0;
+        for (const auto &[index, entry] : writes)
+            n += size_t(index) < image.size() && image[size_t(index)] == entry;
+        return n;
+    };
+    const char *other = "the keyboard holds something else";
+    held("keys", report.keys, positions(plan.keys, kb.layout), other);
+    held("encoders", report.encoders, positions(plan.encoders, kb.encoder_layout), other);
+    if (report.layout_options && kb.layout_options != int64_t(*plan.layout_options)) {
+        report.not_written.push_back({"layout options", 1, other});
+        report.layout_options = false;
+    }
+    if (report.macros && kb.macro != *plan.macros) {
+        report.not_written.push_back({"macros", 1, "the keyboard's macro buffer holds something else"});
+        report.macros = false;
+    }
+    held("tap_dance", report.tap_dance, entries(plan.tap_dance, kb.tap_dance_entries), other);
+    held("combo", report.combo, entries(plan.combo, kb.combo_entries), other);
+    held("key_override", report.key_override, entries(plan.key_override, kb.key_override_entries), other);
+    held("alt_repeat_key", report.alt_repeat_key, entries(plan.alt_repeat_key, kb.alt_repeat_key_entries),
+         other);
+    size_t settings = 0;
+    for (const auto &[qsid, value] : plan.settings) {
+        auto it = kb.settings.find(qsid);
+        settings += it != kb.settings.end() && it->second == value;
+    }
+    held("settings", report.settings, settings, "the keyboard holds another value");
 }
 
 RestorePlan check_file(const Keyboard &kb, const Json &doc)
@@ -427,11 +643,20 @@ bool RestoreReport::wrote_anything() const
            key_override > 0 || alt_repeat_key > 0 || settings > 0;
 }
 
+namespace
+{
+Json list_json(const std::vector<RestoreSkip> &list)
+{
+    Json out = Json::array();
+    for (const RestoreSkip &s : list)
+        out.push_back({{"what", s.what}, {"count", s.count}, {"why", s.why}});
+    return out;
+}
+} // namespace
+
 Json RestoreReport::to_json() const
 {
-    Json skips = Json::array();
-    for (const RestoreSkip &s : skipped)
-        skips.push_back({{"what", s.what}, {"count", s.count}, {"why", s.why}});
+    Json skips = list_json(skipped);
     return {{"dry_run", dry_run},
             {"keys", keys},
             {"encoders", encoders},
@@ -444,6 +669,8 @@ Json RestoreReport::to_json() const
             {"settings", settings},
             {"unknown_settings", unknown_settings},
             {"skipped", std::move(skips)},
+            {"as_kc_no", list_json(as_kc_no)},
+            {"not_written", list_json(not_written)},
             {"stopped_at", stopped_at.empty() ? Json(nullptr) : Json(stopped_at)}};
 }
 
@@ -494,7 +721,9 @@ RestoreReport restore_layout_document(Keyboard &kb, const Json &doc, bool dry_ru
     RestoreReport report;
     report.dry_run = dry_run;
     report.skipped = plan.skipped;
+    report.as_kc_no = plan.as_kc_no;
     report.unknown_settings = plan.unknown_settings;
+    report.needs_unlock = plan_needs_unlock(plan);
     if (dry_run) {
         report.keys = plan.keys.size();
         report.encoders = plan.encoders.size();
@@ -553,6 +782,7 @@ RestoreReport restore_layout_document(Keyboard &kb, const Json &doc, bool dry_ru
             kb.qmk_settings_set(qsid, value); // its status byte is not looked at
             ++report.settings;
         }
+        read_back(kb, plan, report);
     } catch (const std::exception &e) {
         throw LayoutRestoreError(e.what(), report);
     }

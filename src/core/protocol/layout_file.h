@@ -43,12 +43,23 @@ struct RestoreReport {
     size_t settings = 0;         // firmware settings written (each one is always sent)
     size_t unknown_settings = 0; // saved setting ids this program does not know: skipped
     std::vector<RestoreSkip> skipped;
+    // Keycodes of the file this keyboard cannot hold (a macro, tap dance entry
+    // or layer beyond its counts, a name it does not know), written as KC_NO.
+    std::vector<RestoreSkip> as_kc_no;
+    // What was sent but read back different: the keyboard did not take it.
+    // The counts above hold only what the keyboard was read back holding.
+    std::vector<RestoreSkip> not_written;
+    // Whether the restore writes something a locked keyboard refuses (the
+    // bootloader key, the macro buffer); not part of the JSON form.
+    bool needs_unlock = false;
     // The step a failed restore stopped in ("keymap", "encoders", "layout options",
     // "macros", "tap dance", "combos", "key overrides", "alt repeat keys",
     // "settings"); empty when the restore finished.
     std::string stopped_at;
 
     bool wrote_anything() const;
+    // Everything that was sent is held by the keyboard.
+    bool complete() const { return not_written.empty(); }
     Json to_json() const;
 };
 
@@ -75,9 +86,11 @@ std::string save_layout(const Keyboard &kb);
 
 // Checks the whole file against the keyboard, then writes what differs, in
 // the order keymap, encoders, layout options, macros, tap dance, combos, key
-// overrides, alt repeat keys, settings (every known setting is sent). The
-// offline keyboard has no firmware for settings: they are reported as skipped.
-// A dry run checks and reports without sending anything.
+// overrides, alt repeat keys, settings (every known setting the keyboard
+// reports is sent), and reads back what it wrote: the report counts what the
+// keyboard holds and lists what it did not take. Keyboards without firmware
+// settings (the offline one, VIA-only and older firmware) have them reported
+// as skipped. A dry run checks and reports without sending anything.
 RestoreReport restore_layout(Keyboard &kb, const std::string &data, bool dry_run = false);
 
 // The file's text read as the JSON of a layout file, not yet checked against

@@ -2,6 +2,8 @@
 
 #include "core/file_read.h"
 #include "core/protocol/keyboard_comm.h"
+#include "core/protocol/layout_backup.h"
+#include "core/protocol/layout_file.h"
 #include "gui/i18n.h"
 #include "gui/main_window.h"
 #include "gui/unlocker.h"
@@ -159,6 +161,10 @@ void FirmwareFlasher::rebuild(std::shared_ptr<NoltDevice> d)
         log(QStringLiteral("Nolt keyboard detected"));
         chk_restore_keymap->show();
     }
+    // The device pass after an update clears the log: the backup's place stays shown.
+    if (!state.backup_path.empty())
+        log(QStringLiteral("The layout backup of the last update is in %1")
+                .arg(QString::fromStdString(state.backup_path)));
 }
 
 void FirmwareFlasher::log(const QString &line)
@@ -189,14 +195,18 @@ void FirmwareFlasher::on_click_save_backup()
     dialog.setDefaultSuffix(QStringLiteral("nlt"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("Nolt layout (*.nlt)")});
+    // A dated name, so that accepting the dialog does not replace an older backup.
+    dialog.selectFile(state.backup_path.empty()
+                          ? QString::fromStdString(layout_backup_name("layout", std::time(nullptr)))
+                          : QFileInfo(QString::fromStdString(state.backup_path)).fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().first();
-    QFile f(path);
-    const QByteArray data(reinterpret_cast<const char *>(state.layout_restore->data()),
-                          static_cast<int>(state.layout_restore->size()));
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.flush()) {
-        log(QStringLiteral("Error: Cannot write %1: %2").arg(path, f.errorString()));
+    try {
+        write_file_atomically(QFile::encodeName(path).toStdString(),
+                              std::string(state.layout_restore->begin(), state.layout_restore->end()));
+    } catch (const std::exception &e) {
+        log(QStringLiteral("Error: %1").arg(QString::fromStdString(e.what())));
         return;
     }
     log(QStringLiteral("Saved layout written to %1").arg(path));
@@ -319,6 +329,9 @@ void FirmwareFlasher::fail()
         log(QStringLiteral("The layout saved before flashing is kept: press \"%1\" to keep it in a file, and "
                            "load it later from the File menu.")
                 .arg(btn_save_backup->text()));
+        if (!state.backup_path.empty())
+            log(QStringLiteral("The layout backup is also in %1")
+                    .arg(QString::fromStdString(state.backup_path)));
         if (g_backup_offer)
             g_backup_offer(*this, message);
         else

@@ -13,6 +13,9 @@
 
 #include <openssl/evp.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,5 +144,46 @@ inline size_t kasu_commands(sim::SimBackend &sim, size_t device, uint8_t command
 {
     return sim.count_requests(device, {'Q', 'Z', command});
 }
+
+// A data home of the test's own (XDG_DATA_HOME) for the time it lives, so
+// that the layout backups of a flash never land in the user's folder.
+class ScopedDataHome
+{
+  public:
+    ScopedDataHome()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "nolt-data-XXXXXX").string();
+        path = mkdtemp(tmpl.data()) ? tmpl : std::string();
+        if (const char *old = std::getenv("XDG_DATA_HOME"))
+            previous = old;
+        setenv("XDG_DATA_HOME", path.c_str(), 1);
+    }
+    ~ScopedDataHome()
+    {
+        if (previous)
+            setenv("XDG_DATA_HOME", previous->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    ScopedDataHome(const ScopedDataHome &) = delete;
+    ScopedDataHome &operator=(const ScopedDataHome &) = delete;
+
+    std::string backups() const { return path + "/Nolt/backups"; }
+    // The backup files, by name.
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto &e : std::filesystem::directory_iterator(backups(), ec))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    std::string path;
+    std::optional<std::string> previous;
+};
 
 } // namespace nolt::test

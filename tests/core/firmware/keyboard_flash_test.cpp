@@ -6,7 +6,12 @@
 #include "core/firmware/firmware_fixture.h"
 #include "core/keycodes/keycode.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
 
 using namespace nolt;
 using namespace nolt::test;
@@ -54,7 +59,11 @@ class KeyboardFlash : public ::testing::Test
     FlashHooks hooks()
     {
         FlashHooks h;
-        h.log = [this](const std::string &line) { log.push_back(line); };
+        h.log = [this](const std::string &line) {
+            log.push_back(line);
+            if (on_log)
+                on_log(line);
+        };
         h.idle = [this] { ++idles; };
         return h;
     }
@@ -96,7 +105,9 @@ class KeyboardFlash : public ::testing::Test
     LayoutKeeper keeper = stand_in_keeper(&backups, &restores);
     FlashState state;
     std::vector<std::string> log;
+    std::function<void(const std::string &)> on_log;
     std::vector<int> sleeps;
+    ScopedDataHome data_home;
     clock::ScopedSleeper sleeper{[this](int ms) { sleeps.push_back(ms); }};
 };
 
@@ -150,6 +161,7 @@ TEST_F(KeyboardFlash, AForeignPackageStopsBeforeTheUnlockAndTheReboot)
               "Error: Firmware UID does not match keyboard UID. Check that you have the correct file");
     EXPECT_EQ(unlocks, 0);
     EXPECT_EQ(sim->count_requests(0, {0x0B}), 0u);
+    EXPECT_TRUE(data_home.files().empty()) << "a backup only for a flash that went on";
 }
 
 TEST_F(KeyboardFlash, SearchesGiveUpAfterThirtySecondsAndSayWhatToDo)
@@ -196,11 +208,93 @@ TEST_F(KeyboardFlash, SearchesGiveUpAfterThirtySecondsAndSayWhatToDo)
 
 TEST_F(KeyboardFlash, TheDefaultKeeperCarriesTheSavedLayoutFileAcrossTheFlash)
 {
-    start();
+    start(Json::object(), {{"tap_dance_count", 4}, {"macro_count", 4}});
+    const sim::PersistentState factory = keyboard_memory(*sim, 0);
+    customise();
+    Keyboard &kb = *keyboard->keyboard;
+    kb.tap_dance_set(1, TapDanceEntry{"KC_A", "KC_LSFT", "KC_B", "KC_NO", 180});
+    const sim::PersistentState before = keyboard_memory(*sim, 0);
+    ASSERT_NE(before.keymap, factory.keymap);
+    ASSERT_NE(before.macro_buffer, factory.macro_buffer);
+    ASSERT_NE(before.entries, factory.entries);
+
     keeper = default_layout_keeper();
-    EXPECT_TRUE(run(make_package()));
+    ASSERT_TRUE(run(make_package({payload_of(1000)}))) << ::testing::PrintToString(log);
     EXPECT_EQ(log.back(), "Done!");
     EXPECT_FALSE(state.layout_restore.has_value());
+    const sim::PersistentState after = keyboard_memory(*sim, 0);
+    EXPECT_EQ(after.keymap, before.keymap);
+    EXPECT_EQ(after.macro_buffer, before.macro_buffer);
+    EXPECT_EQ(after.entries, before.entries);
+    EXPECT_TRUE(keyboard_locked(*sim, 0));
+}
+
+std::string file_text(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST_F(KeyboardFlash, TheBackupIsOnDiskBeforeTheRebootAndStaysThere)
+{
+    // No bootloader ever appears: the run stops after the reboot, the keyboard's
+    // memory about to be cleared by new firmware.
+    sim = sim::SimBackend::from_json({{"devices", Json::array({flash_keyboard()})}},
+                                     std::string(NOLT_FIXTURES) + "/scenarios");
+    hidproxy::set_backend(sim);
+    keyboard = std::static_pointer_cast<NoltKeyboard>(find_nolt_devices(Json::object())[0]);
+    keyboard->open();
+    customise();
+    bool on_disk_at_reboot = false;
+    on_log = [&](const std::string &line) {
+        if (line == "Restarting in bootloader mode...")
+            on_disk_at_reboot = !state.backup_path.empty() && state.layout_restore &&
+                                file_text(state.backup_path) ==
+                                    std::string(state.layout_restore->begin(), state.layout_restore->end());
+    };
+    EXPECT_FALSE(run(make_package()));
+    EXPECT_TRUE(on_disk_at_reboot);
+    ASSERT_EQ(data_home.files().size(), 1u);
+    const std::string first = state.backup_path;
+    EXPECT_EQ(first, data_home.backups() + "/" + data_home.files()[0]);
+    EXPECT_THAT(data_home.files()[0],
+                ::testing::MatchesRegex("Demo_40-1122334455667788-[0-9]{8}-[0-9]{6}\\.nlt"));
+    EXPECT_EQ(count("Layout backup written to " + first), 1u);
+    struct stat st {
+    };
+    ASSERT_EQ(::stat(data_home.backups().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(first.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    const std::string kept = file_text(first);
+
+    // A second run in the same second gets a name of its own; the first stays as it was.
+    start();
+    state = FlashState();
+    EXPECT_TRUE(run(make_package())) << ::testing::PrintToString(log);
+    EXPECT_EQ(data_home.files().size(), 2u);
+    EXPECT_NE(state.backup_path, first);
+    EXPECT_EQ(file_text(first), kept);
+    EXPECT_TRUE(std::filesystem::exists(state.backup_path)) << "never deleted by the program";
+}
+
+TEST_F(KeyboardFlash, AFailedRestoreAfterTheFlashLocksTheKeyboardAgain)
+{
+    start();
+    customise();
+    keeper.restore = [](Keyboard &kb, const Bytes &) {
+        kb.set_key(0, 0, 1, "KC_X");
+        throw std::runtime_error("the cable was pulled");
+    };
+    EXPECT_FALSE(run(make_package()));
+    EXPECT_EQ(log.back(),
+              "Error: The saved layout could not be restored (the cable was pulled). The firmware "
+              "is written and the saved layout is kept in " +
+                  state.backup_path + ".");
+    EXPECT_TRUE(keyboard_locked(*sim, 0)) << "started unlocked for the restore";
+    EXPECT_TRUE(state.layout_restore.has_value());
 }
 
 } // namespace

@@ -75,9 +75,13 @@ struct Loaded {
     std::map<std::string, size_t> writes() const
     {
         std::map<std::string, size_t> out;
-        for (const auto &[name, n] : backend->command_counts(0))
-            if (name.find("SET") != std::string::npos)
+        for (const auto &[name, n] : backend->command_counts(0)) {
+            // "SETTINGS" names every settings command; only its _SET writes.
+            const bool settings = name.find("SETTINGS") != std::string::npos;
+            if (settings ? name.find("SETTINGS_SET") != std::string::npos
+                         : name.find("SET") != std::string::npos)
                 out[name] = n;
+        }
         return out;
     }
     size_t exchanges() const { return backend->exchanges().size(); }
@@ -144,8 +148,11 @@ TEST_F(LayoutFile, RestoringOntoTheSameKeyboardSendsOnlyItsSettings)
             known ? std::map<std::string, size_t>{{"CMD_NOLT_QMK_SETTINGS_SET", known}}
                   : std::map<std::string, size_t>{};
         EXPECT_EQ(board.writes(), expected);
-        EXPECT_EQ(board.exchanges(), known);
+        // Besides the writes, only the read-back of the settings.
+        for (const sim::Exchange &ex : board.backend->exchanges())
+            EXPECT_THAT(sim::command_name(ex.request), ::testing::StartsWith("CMD_NOLT_QMK_SETTINGS_"));
         EXPECT_EQ(report.settings, known);
+        EXPECT_TRUE(report.complete());
         EXPECT_EQ(report.tap_dance + report.combo + report.key_override + report.alt_repeat_key, 0u);
         EXPECT_TRUE(report.stopped_at.empty());
     }
@@ -201,8 +208,9 @@ TEST_F(LayoutFile, FilesOfBiggerAndSmallerKeyboards)
     EXPECT_EQ(onto_small.keys, 3u * 20u);
     EXPECT_EQ(small.writes(), (std::map<std::string, size_t>{{"CMD_VIA_SET_KEYCODE", 60}}));
     for (const sim::Exchange &ex : small.backend->exchanges())
-        EXPECT_TRUE(ex.request[1] < 3 && ex.request[2] < 2 && ex.request[3] < 10)
-            << "a position the pad lacks";
+        if (sim::command_name(ex.request) == "CMD_VIA_SET_KEYCODE")
+            EXPECT_TRUE(ex.request[1] < 3 && ex.request[2] < 2 && ex.request[3] < 10)
+                << "a position the pad lacks";
     ASSERT_FALSE(onto_small.skipped.empty());
     EXPECT_EQ(onto_small.skipped[0].what, "keys");
     EXPECT_EQ(onto_small.skipped[0].count, 180u - 60u);
@@ -212,7 +220,8 @@ TEST_F(LayoutFile, FilesOfBiggerAndSmallerKeyboards)
     bigger.backend->clear_exchanges();
     bigger.kb->restore_layout(Loaded(pad()).kb->save_layout());
     for (const sim::Exchange &ex : bigger.backend->exchanges())
-        EXPECT_TRUE(ex.request[1] < 3 && ex.request[2] < 2 && ex.request[3] < 10);
+        if (sim::command_name(ex.request) == "CMD_VIA_SET_KEYCODE")
+            EXPECT_TRUE(ex.request[1] < 3 && ex.request[2] < 2 && ex.request[3] < 10);
     EXPECT_EQ(bigger.kb->layout.at({4, 2, 11}), "KC_F13");
 }
 
@@ -307,9 +316,12 @@ TEST_F(LayoutFile, EntriesAndSettingsAreWrittenInOrderAndReported)
     EXPECT_EQ(report.alt_repeat_key, 1u);
     EXPECT_EQ(report.settings, 1u);
     EXPECT_EQ(report.unknown_settings, 1u);
-    std::vector<std::string> sent;
-    for (const sim::Exchange &ex : board.backend->exchanges())
-        sent.push_back(sim::command_name(ex.request));
+    std::vector<std::string> sent; // the writes, without the read-back after them
+    for (const sim::Exchange &ex : board.backend->exchanges()) {
+        const std::string name = sim::command_name(ex.request);
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, "_SET") == 0)
+            sent.push_back(name);
+    }
     std::vector<std::string> expected(8, "DYNAMIC_NOLT_TAP_DANCE_SET");
     for (const char *name : {"DYNAMIC_NOLT_COMBO_SET", "DYNAMIC_NOLT_KEY_OVERRIDE_SET",
                              "DYNAMIC_NOLT_ALT_REPEAT_KEY_SET", "CMD_NOLT_QMK_SETTINGS_SET"})
@@ -329,6 +341,138 @@ TEST_F(LayoutFile, EntriesAndSettingsAreWrittenInOrderAndReported)
     board.kb->reload();
     EXPECT_EQ(board.kb->tap_dance_get(7).on_hold, "KC_B");
     EXPECT_EQ(board.kb->settings.at(7), 250u);
+}
+
+// --- what the keyboard holds afterwards ---
+
+TEST_F(LayoutFile, WhatALockedKeyboardDropsIsReportedAsNotWritten)
+{
+    Loaded source(pad({{"macro_buffer", "hi"}}));
+    Json doc = Json::parse(source.kb->save_layout());
+    doc["layout"][0][0][0] = "QK_BOOT";
+    doc["layout"][0][0][1] = "KC_Z";
+    Loaded target(pad({{"locked", true}}));
+    target.kb->unlock_hook = nullptr; // nobody unlocks it
+    const std::string held = target.kb->layout.at({0, 0, 0});
+
+    const RestoreReport dry = target.kb->restore_layout(doc.dump(), true);
+    EXPECT_TRUE(dry.needs_unlock);
+    EXPECT_EQ(dry.keys, 2u);
+    EXPECT_TRUE(dry.macros);
+
+    const RestoreReport report = target.kb->restore_layout(doc.dump());
+    EXPECT_EQ(report.keys, 1u) << "KC_Z only";
+    EXPECT_FALSE(report.macros);
+    EXPECT_FALSE(report.complete());
+    ASSERT_EQ(report.not_written.size(), 2u);
+    EXPECT_EQ(report.not_written[0].what, "keys");
+    EXPECT_EQ(report.not_written[0].count, 1u);
+    EXPECT_EQ(report.not_written[1].what, "macros");
+    EXPECT_EQ(report.to_json()["not_written"][1]["count"], 1);
+    // The image is what the keyboard holds, not what was sent.
+    EXPECT_EQ(target.kb->layout.at({0, 0, 0}), held);
+    EXPECT_EQ(target.kb->layout.at({0, 0, 1}), "KC_Z");
+    EXPECT_EQ(target.kb->save_macro()[0], Json::array());
+
+    // Unlocked, the same file is taken whole.
+    target.kb->unlock_start();
+    while (target.kb->unlock_poll()[0] != 1) {
+    }
+    const RestoreReport again = target.kb->restore_layout(doc.dump());
+    EXPECT_TRUE(again.complete());
+    EXPECT_EQ(again.keys, 1u);
+    EXPECT_TRUE(again.macros);
+    EXPECT_FALSE(Loaded(pad()).kb->restore_layout(Loaded(pad()).kb->save_layout(), true).needs_unlock);
+}
+
+TEST_F(LayoutFile, KeycodesTheKeyboardCannotHoldAreWrittenAsKcNo)
+{
+    // The pad: 3 layers, 4 macros, 2 tap dance entries.
+    Loaded board(pad({{"tap_dance_count", 2}}));
+    Json doc = Json::parse(board.kb->save_layout());
+    struct Case {
+        const char *code;
+        const char *held; // what the key holds afterwards
+        const char *why;  // empty: kept
+    };
+    const Case cases[] = {
+        {"M99", "KC_NO", "macros beyond the keyboard's count"},
+        {"M3", "M3", ""},
+        {"TD(99)", "KC_NO", "tap dance entries beyond the keyboard's count"},
+        {"TD(1)", "TD(1)", ""},
+        {"MO(200)", "KC_NO", "layers beyond the keyboard's count"},
+        {"TG(3)", "KC_NO", "layers beyond the keyboard's count"},
+        {"LT(5, KC_A)", "KC_NO", "layers beyond the keyboard's count"},
+        {"MO(2)", "MO(2)", ""},
+        {"KC_NOT_A_KEY", "KC_NO", "names this keyboard does not know"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        doc["layout"][0][0][i] = cases[i].code;
+    doc["tap_dance"][0] = {"M99", "KC_A", "KC_NO", "KC_NO", 200};
+    doc["combo"][3] = {"KC_A", "KC_B", "KC_NO", "KC_NO", "KC_NOPE"};
+
+    const RestoreReport dry = board.kb->restore_layout(doc.dump(), true);
+    const RestoreReport report = board.kb->restore_layout(doc.dump());
+    EXPECT_EQ(dry.to_json()["as_kc_no"], report.to_json()["as_kc_no"]);
+    EXPECT_TRUE(report.complete());
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(board.kb->layout.at({0, 0, int(i)}), cases[i].held) << cases[i].code;
+    EXPECT_EQ(board.kb->tap_dance_get(0).on_tap, "KC_NO");
+    EXPECT_EQ(board.kb->combo_get(3).keys[1], "KC_B");
+    EXPECT_EQ(board.kb->combo_get(3).output, "KC_NO");
+    std::map<std::pair<std::string, std::string>, size_t> counted;
+    for (const RestoreSkip &s : report.as_kc_no)
+        counted[{s.what, s.why}] += s.count;
+    EXPECT_EQ(counted, (std::map<std::pair<std::string, std::string>, size_t>{
+                           {{"keys", "macros beyond the keyboard's count"}, 1},
+                           {{"keys", "tap dance entries beyond the keyboard's count"}, 1},
+                           {{"keys", "layers beyond the keyboard's count"}, 3},
+                           {{"keys", "names this keyboard does not know"}, 1},
+                           {{"tap_dance", "macros beyond the keyboard's count"}, 1},
+                           {{"combo", "names this keyboard does not know"}, 1}}));
+
+    // The same file again: what the keyboard holds is what it would get, so nothing is sent.
+    board.backend->clear_exchanges();
+    const RestoreReport second = board.kb->restore_layout(doc.dump());
+    EXPECT_EQ(board.writes(), (std::map<std::string, size_t>{}));
+    EXPECT_TRUE(second.as_kc_no.empty());
+}
+
+TEST_F(LayoutFile, KeyboardsWithoutFirmwareSettingsSkipThem)
+{
+    const Json def = pad()["devices"][0]["definition"];
+    struct Case {
+        const char *what;
+        Json overlay;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"protocol 3", {{"nolt_protocol", 3}}, "this keyboard has no firmware settings"},
+        {"VIA only", {{"nolt_protocol", -1}}, "this keyboard has no firmware settings"},
+        {"a setting it does not report",
+         {{"settings", {{{"qsid", 7}, {"width", 2}, {"value", 200}}}}},
+         "settings this keyboard does not have"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto backend = sim::SimBackend::from_json(pad(c.overlay), SCENARIOS);
+        auto handle = backend->device();
+        handle->open_path(backend->desc(0).path);
+        Keyboard kb(handle.get());
+        kb.reload(c.overlay.contains("nolt_protocol") && c.overlay["nolt_protocol"] == -1 ? &def : nullptr);
+        Json doc = Json::parse(kb.save_layout());
+        doc["settings"] = Json::object({{"2", 1}, {"9999", 1}});
+        backend->clear_exchanges();
+        const RestoreReport report = kb.restore_layout(doc.dump());
+        EXPECT_EQ(report.settings, 0u);
+        EXPECT_EQ(report.unknown_settings, 1u);
+        ASSERT_EQ(report.skipped.size(), 1u);
+        EXPECT_EQ(report.skipped[0].what, "settings");
+        EXPECT_EQ(report.skipped[0].count, 1u);
+        EXPECT_EQ(report.skipped[0].why, c.why);
+        EXPECT_EQ(backend->exchanges().size(), 0u);
+        handle->close();
+    }
 }
 
 TEST_F(LayoutFile, OfflineKeyboardSkipsTheSettingsAndSaysSo)
@@ -432,8 +576,6 @@ TEST_F(LayoutFile, MalformedFilesAreRefusedBeforeAnythingIsSent)
          "layout[1][0] must be a list of keycodes"},
         {"number for a keycode", edit([](Json &d) { d["layout"][2][1][9] = 4; }),
          "layout[2][1][9] must be a keycode or -1, got 4"},
-        {"keycode that does not parse", edit([](Json &d) { d["layout"][2][1][3] = "KC_NOPE"; }),
-         "layout[2][1][3]: \"KC_NOPE\" is not a keycode this keyboard knows"},
         {"keycode too big", edit([](Json &d) { d["layout"][0][1][3] = "0x10000"; }),
          "layout[0][1][3]: \"0x10000\""},
         {"encoder not a pair", edit([](Json &d) { d["encoder_layout"][1][1] = {"KC_A"}; }),
@@ -459,8 +601,6 @@ TEST_F(LayoutFile, MalformedFilesAreRefusedBeforeAnythingIsSent)
          "\"tap_dance\": the saved tap dance entries are not a list"},
         {"text for a tapping term", edit([](Json &d) { d["tap_dance"][2][4] = "200"; }),
          "\"tap_dance\": saved tap dance entry 2: its tapping term"},
-        {"unknown keycode in a combo", edit([](Json &d) { d["combo"][3][4] = "KC_NOPE"; }),
-         "combo[3]: \"KC_NOPE\" is not a keycode this keyboard knows"},
         {"text for a layer mask", edit([](Json &d) { d["key_override"][1]["layers"] = "3"; }),
          "\"key_override\": saved key override entry 1: its \"layers\""},
         {"alt repeat entry not an object", edit([](Json &d) {

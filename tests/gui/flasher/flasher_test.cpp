@@ -6,6 +6,7 @@
 #include "gui/widgets/editor_container.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QTabWidget>
 
 using namespace nolt;
@@ -224,6 +225,39 @@ TEST_F(FlasherFixture, ALayoutThatCannotBeRestoredIsKeptAndOfferedForSaving)
         const std::string kept(flasher().kept_layout()->begin(), flasher().kept_layout()->end());
         EXPECT_NE(kept.find("\"layout\""), std::string::npos) << c.what;
     }
+}
+
+TEST_F(FlasherFixture, TheWindowRefusesToCloseWhileAFlashRuns)
+{
+    start_flasher({flash_keyboard(), flash_bootloader()});
+    window->show();
+    flasher().selected_firmware_path = write_package(make_package({payload_of(1000)}));
+    flasher().on_click_flash();
+    ASSERT_TRUE(flasher().busy());
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0], QString::fromUtf8("固件更新正在进行。请等待其结束后再关闭窗口。"));
+
+    // The run ends as it would have: the layout back, the keyboard locked.
+    flasher().wait_for_thread();
+    EXPECT_EQ(restores, 1);
+    EXPECT_TRUE(keyboard_locked(*sim, 0));
+    EXPECT_FALSE(flasher().busy());
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(FlasherFixture, TheLogShowsWhereTheBackupWasWritten)
+{
+    start_flasher({flash_keyboard(), flash_bootloader()});
+    flash(make_package());
+    const QString path = QString::fromStdString(flasher().state.backup_path);
+    EXPECT_TRUE(path.startsWith(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Nolt/backups/")))
+        << path.toStdString();
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    // The device pass at the end cleared the log; where the backup is stays shown.
+    EXPECT_TRUE(log_lines().contains(QStringLiteral("The layout backup of the last update is in ") + path))
+        << log_lines().join('\n').toStdString();
 }
 
 TEST_F(FlasherFixture, TheDefaultKeeperCarriesTheSavedLayoutFileAcrossTheFlash)

@@ -374,6 +374,21 @@ const char *const FIXED_KEYS[] = {
     "The restore stopped at the {}: {}\nWritten until then:\n{}",
     "Nothing had been written.",
     "The layout file was not restored:\n{}",
+    "Not written {}: {}, {}",
+    "Written as KC_NO {}: {}, {}",
+    "Nothing was written.",
+    "The keyboard did not take the whole layout file.",
+    "the keyboard holds something else",
+    "the keyboard holds another value",
+    "the keyboard's macro buffer holds something else",
+    "names this keyboard does not know",
+    "macros beyond the keyboard's count",
+    "tap dance entries beyond the keyboard's count",
+    "layers beyond the keyboard's count",
+    "this keyboard has no firmware settings",
+    "settings this keyboard does not have",
+    "read-back",
+    "A firmware update is running. Wait until it ends before closing the window.",
     "The layout was not saved:\n{}",
 };
 
@@ -535,7 +550,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
         expected.insert(QString::fromUtf8(k));
     expected.insert(unsupported_protocol_key(links::download_url()));
     expected.insert(no_device_key(links::shop_url()));
-    ASSERT_EQ(expected.size(), 335) << "the list of keys has a duplicate";
+    ASSERT_EQ(expected.size(), 350) << "the list of keys has a duplicate";
     const auto dict = i18n_dict();
     QSet<QString> actual;
     for (auto it = dict.begin(); it != dict.end(); ++it)
@@ -544,7 +559,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
         ADD_FAILURE() << "missing: " << k.toStdString();
     for (const QString &k : actual - expected)
         ADD_FAILURE() << "not a program text: " << k.toStdString();
-    EXPECT_EQ(dict.size(), 335);
+    EXPECT_EQ(dict.size(), 350);
 }
 
 TEST_F(I18nTest, TranslationsKeepPlaceholdersLinesAndMarkup)

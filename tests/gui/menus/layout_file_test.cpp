@@ -194,6 +194,26 @@ TEST_F(LayoutFileCommands, RestoreThatFailsPartWaySaysWhereItStopped)
     EXPECT_TRUE(warnings[0].endsWith("此前已写入：\n已写入按键：1")) << warnings[0].toStdString();
 }
 
+TEST_F(LayoutFileCommands, WhatTheKeyboardDidNotTakeIsReported)
+{
+    Json locked = demo40();
+    locked["locked"] = true;
+    start({locked});
+    Json doc = Json::parse(keyboard().save_layout());
+    doc["layout"][0][0][0] = "QK_BOOT";
+    doc["layout"][0][0][1] = "KC_ENTER";
+    write_file(file("boot.nlt"), doc.dump());
+    keyboard().unlock_hook = [](Keyboard &) {}; // the keyboard stays locked all the same
+    window->load_layout_file(file("boot.nlt"));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(QString::fromUtf8("键盘未接受完整的布局文件。\n\n已写入按键：1\n")))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QString::fromUtf8("\n\n未写入按键：1 项，键盘中保存的是其他内容")))
+        << warnings[0].toStdString();
+    EXPECT_NE(keyboard().layout.at({0, 0, 0}), "QK_BOOT") << "the image is what the keyboard holds";
+    EXPECT_TRUE(message().isEmpty());
+}
+
 TEST_F(LayoutFileCommands, FailedSaveKeepsTheOldFile)
 {
     start({sixty_knob()});
