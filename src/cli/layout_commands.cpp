@@ -78,7 +78,8 @@ class SaveCommand : public Command
                "(\".nlt\"): keymap, encoders, layout options, macros, tap dance, combos, key\n"
                "overrides, alt repeat keys and firmware settings. The file is replaced\n"
                "whole or not at all. Prints {\"file\": FILE, \"bytes\": size, \"uid\": the\n"
-               "keyboard's UID or -1}.";
+               "keyboard's UID or -1, \"inexact_macros\": the indexes of the macros whose\n"
+               "bytes the file cannot keep exactly (saved as close as their actions allow)}.";
     }
     void add_options(CLI::App &app) override
     {
@@ -94,7 +95,8 @@ class SaveCommand : public Command
         write_file_atomically(file, data);
         const Json out = {{"file", file},
                           {"bytes", data.size()},
-                          {"uid", kb.keyboard_id ? Json(*kb.keyboard_id) : Json(-1)}};
+                          {"uid", kb.keyboard_id ? Json(*kb.keyboard_id) : Json(-1)},
+                          {"inexact_macros", kb.inexact_macros()}};
         device.close();
         std::cout << out.dump(2) << "\n";
         return 0;

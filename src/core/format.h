@@ -11,7 +11,8 @@
 #include <type_traits>
 #include <vector>
 
-namespace nolt {
+namespace nolt
+{
 
 inline std::string hex(uint64_t v, int width, bool upper = true)
 {
@@ -20,7 +21,8 @@ inline std::string hex(uint64_t v, int width, bool upper = true)
     return buf;
 }
 
-namespace detail {
+namespace detail
+{
 
 struct FormatArg {
     std::string text;      // the value as "{}" shows it
@@ -56,6 +58,16 @@ std::string format_args(const std::string &tmpl, const std::vector<FormatArg> &a
 template <typename... Args> std::string format(const std::string &tmpl, const Args &...args)
 {
     return detail::format_args(tmpl, {detail::make_arg(args)...});
+}
+
+// The same with values that are already text, for templates whose values are
+// kept beside them (to be translated before they are filled in).
+inline std::string format_list(const std::string &tmpl, const std::vector<std::string> &args)
+{
+    std::vector<detail::FormatArg> values;
+    for (const std::string &a : args)
+        values.push_back(detail::make_arg(a));
+    return detail::format_args(tmpl, values);
 }
 
 } // namespace nolt

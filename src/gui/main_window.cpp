@@ -694,8 +694,9 @@ QStringList count_lines(const std::vector<RestoreSkip> &list, const char *text)
     QStringList lines;
     for (const RestoreSkip &item : list)
         lines << QString::fromStdString(format(nolt::tr(CONTEXT, std::string(text)),
-                                               tr_text(item.what).toStdString(), item.count,
-                                               tr_text(item.why).toStdString()));
+                                               format_list(tr_text(item.what).toStdString(), item.what_args),
+                                               item.count,
+                                               format_list(tr_text(item.why).toStdString(), item.why_args)));
     return lines;
 }
 
@@ -708,8 +709,9 @@ QString skipped_lines(const RestoreReport &report)
             nolt::tr(CONTEXT, std::string("Unknown setting ids skipped: {}")), report.unknown_settings));
     for (const RestoreSkip &skip : report.skipped)
         lines << QString::fromStdString(format(nolt::tr(CONTEXT, std::string("Skipped {}: {}, {}")),
-                                               tr_text(skip.what).toStdString(), skip.count,
-                                               tr_text(skip.why).toStdString()));
+                                               format_list(tr_text(skip.what).toStdString(), skip.what_args),
+                                               skip.count,
+                                               format_list(tr_text(skip.why).toStdString(), skip.why_args)));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -824,6 +826,19 @@ void MainWindow::save_layout_file(const QString &path)
     } catch (const std::exception &e) {
         show_warning(QString::fromStdString(
             format(nolt::tr(CONTEXT, std::string("The layout was not saved:\n{}")), std::string(e.what()))));
+        return;
+    }
+    // A layout file holds actions: macros whose bytes they do not give back are named.
+    if (NoltKeyboard *device = current_keyboard()) {
+        QStringList inexact;
+        for (int index : device->keyboard->inexact_macros())
+            inexact << QStringLiteral("M%1").arg(index);
+        if (!inexact.isEmpty())
+            show_warning(QString::fromStdString(format(
+                nolt::tr(CONTEXT, std::string("The layout was saved, but these macros hold bytes a layout "
+                                              "file cannot keep exactly; they are saved as close as their "
+                                              "actions allow: {}")),
+                inexact.join(QStringLiteral(", ")).toStdString())));
     }
 }
 

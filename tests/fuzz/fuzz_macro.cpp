@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     nolt::fuzz::quiet_program();
     nolt::fuzz::Input in(data, size);
     Macros m;
-    m.nolt_protocol = (in.byte() & 1) ? 6 : 1;
+    static const int64_t protocols[] = {1, 6, -1, 3}; // with and without the Nolt extension
+    m.nolt_protocol = protocols[in.byte() % 4];
     m.macro_count = in.byte();
     const std::string rest = in.rest();
     const nolt::Bytes buffer(rest.begin(), rest.end());
@@ -27,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         nolt::Json saved = nolt::Json::array();
         for (const nolt::MacroActions &actions : macros)
             saved.push_back(nolt::save_macro_actions(actions));
-        if (auto again = m.restore_macros_data(saved))
-            (void)m.macros_deserialize(*again);
+        if (auto again = m.plan_macro_restore(saved))
+            (void)m.macros_deserialize(again->data);
         (void)m.macros_serialize(macros);
     } catch (const std::exception &) {
     }

@@ -1,6 +1,5 @@
 // The macro editor's text: a JSON list of actions typed or pasted by the user.
-// The first byte picks the keyboard's protocol generation (with and without
-// delays); the rest is the text.
+// The first byte picks the keyboard's protocol generation; the rest is the text.
 #include "core/protocol/macro.h"
 #include "fuzz_support.h"
 
@@ -8,7 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     nolt::fuzz::quiet_program();
     nolt::fuzz::Input in(data, size);
-    const int64_t protocol = (in.byte() & 1) ? 6 : 1;
+    static const int64_t protocols[] = {1, 6, -1, 3}; // with and without delays and the Nolt extension
+    const int64_t protocol = protocols[in.byte() % 4];
     const nolt::ParsedMacroText parsed = nolt::parse_macro_text(in.rest(), protocol);
     // What was taken must encode, and save to a text that is taken again.
     if (!parsed.refusal) {

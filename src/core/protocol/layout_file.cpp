@@ -108,10 +108,11 @@ struct RestorePlan {
     std::vector<RestoreSkip> skipped;
     std::vector<RestoreSkip> as_kc_no;
 
-    void skip(const std::string &what, size_t count, const std::string &why)
+    void skip(const std::string &what, size_t count, const std::string &why,
+              std::vector<std::string> what_args = {}, std::vector<std::string> why_args = {})
     {
         if (count > 0)
-            skipped.push_back({what, count, why});
+            skipped.push_back({what, count, why, std::move(what_args), std::move(why_args)});
     }
     // One more keycode of `what` written as KC_NO, for the reason `why`.
     void kc_no(const std::string &what, const std::string &why)
@@ -405,21 +406,34 @@ void check_macros(const Keyboard &kb, const Json &doc, RestorePlan &plan)
     auto it = doc.find("macro");
     if (it == doc.end())
         return;
-    std::optional<Bytes> data;
-    size_t cut = 0;
+    std::optional<MacroRestorePlan> macros;
     try {
-        data = kb.restore_macros_data(*it, &cut);
+        macros = kb.plan_macro_restore(*it);
     } catch (const std::runtime_error &e) {
         throw LayoutFileError(format("\"macro\": {}", e.what()));
     }
-    if (!data)
+    if (!macros)
         return;
-    if (it->size() > size_t(std::max(kb.macro_count, 0)))
-        plan.skip("macros", it->size() - size_t(std::max(kb.macro_count, 0)),
-                  "beyond the keyboard's macro count");
-    plan.skip("macro bytes", cut, "they do not fit the keyboard's macro buffer");
-    if (*data != kb.macro)
-        plan.macros = std::move(*data);
+    plan.skip("macros", macros->beyond_count, "beyond the keyboard's macro count");
+    for (const auto &[index, count] : macros->delays_left_out)
+        plan.skip("delays in macro M{}", count, "this keyboard cannot wait inside a macro",
+                  {std::to_string(index)});
+    for (const MacroActionRefused &e : macros->kept) {
+        std::vector<std::string> what_args = e.frame_args();
+        what_args.resize(2); // the macro and the action
+        plan.skip("macro M{} (action {})", 1, e.reason.tmpl, what_args, e.reason.args);
+    }
+    // Cut short, the buffer would lose its last macros and its terminator:
+    // none of them is written.
+    if (!macros->fits) {
+        plan.skip("macros", size_t(std::max(kb.macro_count, 0)),
+                  "from M{} on they do not fit: they take {} bytes, the keyboard's macro buffer holds {}", {},
+                  {std::to_string(macros->first_beyond), std::to_string(macros->data.size()),
+                   std::to_string(kb.macro_memory)});
+        return;
+    }
+    if (macros->data != kb.macro)
+        plan.macros = std::move(macros->data);
 }
 
 // The keycodes of an entry, in record order.
@@ -637,6 +651,16 @@ RestorePlan check_file(const Keyboard &kb, const Json &doc)
 
 // --- report ---
 
+std::string RestoreSkip::what_text() const
+{
+    return format_list(what, what_args);
+}
+
+std::string RestoreSkip::why_text() const
+{
+    return format_list(why, why_args);
+}
+
 bool RestoreReport::wrote_anything() const
 {
     return keys > 0 || encoders > 0 || layout_options || macros || tap_dance > 0 || combo > 0 ||
@@ -649,7 +673,7 @@ Json list_json(const std::vector<RestoreSkip> &list)
 {
     Json out = Json::array();
     for (const RestoreSkip &s : list)
-        out.push_back({{"what", s.what}, {"count", s.count}, {"why", s.why}});
+        out.push_back({{"what", s.what_text()}, {"count", s.count}, {"why", s.why_text()}});
     return out;
 }
 } // namespace

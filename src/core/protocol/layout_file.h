@@ -23,10 +23,18 @@ constexpr int LAYOUT_FILE_VERSION = 1;
 constexpr size_t LAYOUT_FILE_MAX_BYTES = 16u << 20;
 
 // Something a restore left out, and why: {"keys", 12, "positions this keyboard lacks"}.
+// `what` and `why` are templates whose "{}" take `what_args` and `why_args`, so
+// that they can be translated before they are filled in.
 struct RestoreSkip {
     std::string what;
     size_t count = 0;
     std::string why;
+    std::vector<std::string> what_args = {};
+    std::vector<std::string> why_args = {};
+
+    // The English texts, filled in.
+    std::string what_text() const;
+    std::string why_text() const;
 };
 
 // What a restore wrote (or, for a dry run, would write).

@@ -155,6 +155,41 @@ std::vector<Bytes> split_macros(const Bytes &data, int count)
     return pieces;
 }
 
+// The UTF-8 character that starts at `at` (its lead byte and the continuation
+// bytes after it).
+std::string first_character(const std::string &text, size_t at)
+{
+    size_t end = at + 1;
+    while (end < text.size() && end - at < 4 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80)
+        ++end;
+    return text.substr(at, end - at);
+}
+
+// "U+00E9" for the UTF-8 character `ch`.
+std::string code_point_name(const std::string &ch)
+{
+    const auto lead = static_cast<uint8_t>(ch[0]);
+    uint32_t cp = lead < 0xE0 ? lead & 0x1F : lead < 0xF0 ? lead & 0x0F : lead & 0x07;
+    for (size_t i = 1; i < ch.size(); ++i)
+        cp = cp << 6 | (static_cast<uint8_t>(ch[i]) & 0x3F);
+    return "U+" + hex(cp, 4);
+}
+
+// The modifier keycodes of a basic key wrapped in modifiers (LCTL(KC_A) is
+// 0x0104: bits 8 to 11 are Control, Shift, Alt and GUI, bit 12 makes them the
+// right-hand ones, the low byte is the key); none for any other keycode.
+std::vector<uint8_t> wrapping_modifiers(uint32_t value)
+{
+    if (value < 0x0100 || value > 0x1FFF || (value & 0xFF) == 0 || (value & 0x0F00) == 0)
+        return {};
+    const uint8_t first = (value & 0x1000) ? 0xE4 : 0xE0; // KC_RCTL or KC_LCTL
+    std::vector<uint8_t> mods;
+    for (uint8_t bit = 0; bit < 4; ++bit)
+        if (value & (0x100u << bit))
+            mods.push_back(static_cast<uint8_t>(first + bit));
+    return mods;
+}
+
 std::string quoted(const std::string &s)
 {
     return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -164,18 +199,43 @@ std::string quoted(const std::string &s)
 
 // --- refusals ---
 
-MacroActionRefused::MacroActionRefused(std::string r, std::string t, int a, int m)
-    : std::runtime_error(text(r, t, a, m)), reason(std::move(r)), tag(std::move(t)), action(a), macro(m)
+std::string MacroMessage::text() const
+{
+    return args.empty() ? tmpl : format_list(tmpl, args);
+}
+
+MacroActionRefused::MacroActionRefused(MacroMessage r, std::string t, int a, int m, bool u)
+    : std::runtime_error(text(r, t, a, m)), reason(std::move(r)), tag(std::move(t)), action(a), macro(m),
+      unplayable(u)
 {
 }
 
-std::string MacroActionRefused::text(const std::string &reason, const std::string &tag, int action, int macro)
+std::string MacroActionRefused::frame() const
 {
     if (macro >= 0 && action >= 0)
-        return format("macro M{}, action {} ({}): {}", macro, action, tag, reason);
+        return "macro M{}, action {} ({}): {}";
     if (action >= 0)
-        return format("action {} ({}): {}", action, tag, reason);
-    return format("{} action: {}", tag, reason);
+        return "action {} ({}): {}";
+    return "{} action: {}";
+}
+
+std::vector<std::string> MacroActionRefused::frame_args() const
+{
+    if (macro >= 0 && action >= 0)
+        return {std::to_string(macro), std::to_string(action), tag};
+    if (action >= 0)
+        return {std::to_string(action), tag};
+    return {tag};
+}
+
+std::string MacroActionRefused::text(const MacroMessage &reason, const std::string &tag, int action,
+                                     int macro)
+{
+    if (macro >= 0 && action >= 0)
+        return format("macro M{}, action {} ({}): {}", macro, action, tag, reason.text());
+    if (action >= 0)
+        return format("action {} ({}): {}", action, tag, reason.text());
+    return format("{} action: {}", tag, reason.text());
 }
 
 // --- actions ---
@@ -205,11 +265,23 @@ void BasicAction::restore(const Json &form)
     check_tag(form);
 }
 
-Bytes ActionText::serialize(int64_t) const
+Bytes ActionText::serialize(int64_t protocol) const
 {
     if (text.find('\0') != std::string::npos)
-        throw MacroActionRefused("the text holds the character with code 0, which would end the macro",
+        throw MacroActionRefused({"the text holds the character with code 0, which would end the macro", {}},
                                  tag());
+    // Firmware without the Nolt extension types text through a table of the
+    // 128 ASCII characters: any other byte would tap whatever lies past it.
+    if (protocol < 0) {
+        const auto at = std::find_if(text.begin(), text.end(), [](char c) { return uint8_t(c) >= 0x80; });
+        if (at != text.end()) {
+            const std::string ch = first_character(text, static_cast<size_t>(at - text.begin()));
+            throw MacroActionRefused({"\"{}\" ({}) is not an ASCII character: this keyboard can only type "
+                                      "ASCII text",
+                                      {ch, code_point_name(ch)}},
+                                     tag(), -1, -1, true);
+        }
+    }
     return to_bytes(text);
 }
 
@@ -261,22 +333,49 @@ uint8_t ActionTap::serialize_prefix(uint32_t keycode) const
 Bytes ActionSequence::serialize(int64_t protocol) const
 {
     Bytes out;
+    const uint8_t code = serialize_prefix(1); // this action's one-byte record code
+    auto record = [&](uint8_t record_code, uint8_t keycode) {
+        if (protocol >= NOLT_PROTOCOL_ADVANCED_MACROS)
+            out.push_back(SS_QMK_PREFIX);
+        out.push_back(record_code);
+        out.push_back(keycode);
+    };
     for (const std::string &name : sequence) {
         const KeycodeValue value = Keycode::deserialize(name);
         // 0 would end the macro; above 0xFF00 the value reads back as another
         // keycode (the zero-low-byte rule), above 0xFFFF it does not fit.
         if (value == 0)
-            throw MacroActionRefused(format("{} is not a key a macro can press", name), tag());
+            throw MacroActionRefused({"{} is not a key a macro can press", {name}}, tag());
         if (value > 0xFF00)
             throw MacroActionRefused(
-                format("the keycode {} (0x{:X}) cannot be written into a macro", name, value), tag());
-        if (protocol >= NOLT_PROTOCOL_ADVANCED_MACROS)
+                {"the keycode {} ({}) cannot be written into a macro", {name, format("0x{:X}", value)}},
+                tag());
+        if (value < 256) {
+            record(code, static_cast<uint8_t>(value));
+            continue;
+        }
+        if (protocol >= NOLT_PROTOCOL_EXT_MACROS) {
             out.push_back(SS_QMK_PREFIX);
-        out.push_back(serialize_prefix(value));
-        if (value < 256)
-            out.push_back(static_cast<uint8_t>(value));
-        else
+            out.push_back(serialize_prefix(value));
             put_le16(out, zero_low_byte_encode(value));
+            continue;
+        }
+        // Older firmware plays one-byte keycodes only: a basic key wrapped in
+        // modifiers becomes the modifiers' presses around the key, which it plays.
+        const std::vector<uint8_t> mods = wrapping_modifiers(value);
+        if (mods.empty())
+            throw MacroActionRefused({"this keyboard can play only basic keys, alone or with modifiers, in a "
+                                      "macro: {} is neither",
+                                      {name}},
+                                     tag(), -1, -1, true);
+        const auto key = static_cast<uint8_t>(value & 0xFF);
+        if (code != SS_UP_CODE)
+            for (uint8_t mod : mods)
+                record(SS_DOWN_CODE, mod);
+        record(code, key);
+        if (code != SS_DOWN_CODE)
+            for (auto it = mods.rbegin(); it != mods.rend(); ++it)
+                record(SS_UP_CODE, *it);
     }
     return out;
 }
@@ -320,11 +419,11 @@ Bytes ActionDelay::serialize(int64_t protocol) const
     if (protocol < NOLT_PROTOCOL_ADVANCED_MACROS)
         throw std::runtime_error("ActionDelay can only be used with nolt_protocol>=2");
     if (delay < 0)
-        throw MacroActionRefused(format("a delay of {} ms is negative", delay), tag());
+        throw MacroActionRefused({"a delay of {} ms is negative", {std::to_string(delay)}}, tag());
     if (delay > MACRO_MAX_DELAY_MS)
-        throw MacroActionRefused(
-            format("a delay of {} ms is longer than the {} ms a macro can wait", delay, MACRO_MAX_DELAY_MS),
-            tag());
+        throw MacroActionRefused({"a delay of {} ms is longer than the {} ms a macro can wait",
+                                  {std::to_string(delay), std::to_string(MACRO_MAX_DELAY_MS)}},
+                                 tag());
     return {SS_QMK_PREFIX, SS_DELAY_CODE, static_cast<uint8_t>(delay % 255 + 1),
             static_cast<uint8_t>(delay / 255 + 1)};
 }
@@ -441,18 +540,33 @@ void ProtocolMacro::reload_macros()
 
 void ProtocolMacro::set_macro(const Bytes &data)
 {
-    if (data.size() > static_cast<size_t>(std::max(macro_memory, 0)))
+    const size_t memory = static_cast<size_t>(std::max(macro_memory, 0));
+    if (data.size() > memory)
         throw std::runtime_error(format("the macro is too big: got {} max {}", data.size(), macro_memory));
-    if (!data.empty())
-        unlock_for_macro_write();
+    // Firmware plays no macro while the buffer's last byte is not 0.
+    if (data.size() == memory && !data.empty() && data.back() != 0)
+        throw std::runtime_error(format("the macro buffer's last byte must be 0, got {} bytes ending in {}",
+                                        data.size(), format("0x{:02X}", data.back())));
+    if (data.empty())
+        return;
+    unlock_for_macro_write();
+    std::vector<std::pair<size_t, Bytes>> pieces;
     size_t offset = 0;
-    for (const Bytes &piece : chunks(data, BUFFER_FETCH_CHUNK)) {
+    for (Bytes &piece : chunks(data, BUFFER_FETCH_CHUNK)) {
+        const size_t len = piece.size();
+        pieces.emplace_back(offset, std::move(piece));
+        offset += len;
+    }
+    // What lay beyond the written part before (a factory buffer of garbage, an
+    // earlier write cut short) may end in anything: its last byte is made 0.
+    if (offset < memory)
+        pieces.emplace_back(memory - 1, Bytes{0});
+    for (const auto &[at, piece] : pieces) {
         Bytes req{CMD_VIA_MACRO_SET_BUFFER};
-        put_be16(req, static_cast<uint32_t>(offset));
+        put_be16(req, static_cast<uint32_t>(at));
         req.push_back(static_cast<uint8_t>(piece.size()));
         req.insert(req.end(), piece.begin(), piece.end());
         send(req);
-        offset += piece.size();
     }
     // Only now: a write that failed part way leaves the image as it was.
     macro = data;
@@ -466,54 +580,101 @@ Json ProtocolMacro::save_macro() const
     return out;
 }
 
-std::optional<Bytes> ProtocolMacro::restore_macros_data(const Json &value, size_t *cut) const
+std::optional<MacroRestorePlan> ProtocolMacro::plan_macro_restore(const Json &value) const
 {
     if (!value.is_array())
         return std::nullopt;
-    std::vector<MacroActions> macros;
-    for (size_t i = 0; i < value.size(); ++i) {
-        const Json &m = value[i];
-        if (!m.is_array())
-            throw std::runtime_error(format("macro M{} is not a list of actions: {}", i, m.dump()));
+    MacroRestorePlan plan;
+    const size_t count = static_cast<size_t>(std::max(macro_count, 0));
+    const std::vector<Bytes> current = split_macros(macro, macro_count);
+    plan.beyond_count = value.size() > count ? value.size() - count : 0;
+    for (size_t i = 0; i < count; ++i) {
         MacroActions actions;
-        for (size_t j = 0; j < m.size(); ++j) {
-            const Json &form = m[j];
-            if (!form.is_array() || form.empty() || !form[0].is_string())
-                continue;
-            ActionPtr action = tag_to_action(form[0].get<std::string>());
-            if (!action)
-                continue;
-            try {
-                action->restore(form);
-            } catch (const std::runtime_error &e) {
-                throw std::runtime_error(format("macro M{}, action {}: {}", i, j + 1, e.what()));
+        size_t delays = 0;
+        if (i < value.size()) {
+            const Json &m = value[i];
+            if (!m.is_array())
+                throw std::runtime_error(format("macro M{} is not a list of actions: {}", i, m.dump()));
+            for (size_t j = 0; j < m.size(); ++j) {
+                const Json &form = m[j];
+                if (!form.is_array() || form.empty() || !form[0].is_string())
+                    continue;
+                ActionPtr action = tag_to_action(form[0].get<std::string>());
+                if (!action)
+                    continue;
+                try {
+                    action->restore(form);
+                } catch (const std::runtime_error &e) {
+                    throw std::runtime_error(format("macro M{}, action {}: {}", i, j + 1, e.what()));
+                }
+                // A keyboard that cannot wait plays the rest of the macro without them.
+                if (action->tag() == "delay" && nolt_protocol < NOLT_PROTOCOL_ADVANCED_MACROS) {
+                    ++delays;
+                    continue;
+                }
+                actions.push_back(std::move(action));
             }
-            actions.push_back(std::move(action));
         }
-        macros.push_back(std::move(actions));
+        if (delays > 0)
+            plan.delays_left_out.emplace_back(static_cast<int>(i), delays);
+        Bytes one;
+        try {
+            one = macro_serialize(actions, static_cast<int>(i));
+        } catch (const MacroActionRefused &e) {
+            if (!e.unplayable)
+                throw;
+            // Sound, but not for this keyboard: the macro stays as the keyboard holds it.
+            plan.kept.push_back(e);
+            one = current[i];
+        }
+        plan.data.insert(plan.data.end(), one.begin(), one.end());
+        plan.data.push_back(0);
+        if (plan.fits && plan.data.size() > static_cast<size_t>(std::max(macro_memory, 0))) {
+            plan.fits = false;
+            plan.first_beyond = static_cast<int>(i);
+        }
     }
-    macros.resize(static_cast<size_t>(std::max(macro_count, 0)));
-    Bytes data = macros_serialize(macros);
-    const size_t memory = static_cast<size_t>(std::max(macro_memory, 0));
-    if (cut)
-        *cut = data.size() > memory ? data.size() - memory : 0;
-    if (data.size() > memory)
-        data.resize(memory);
-    return data;
+    return plan;
 }
 
 void ProtocolMacro::restore_macros(const Json &value)
 {
-    size_t cut = 0;
-    const std::optional<Bytes> data = restore_macros_data(value, &cut);
-    if (!data)
+    const std::optional<MacroRestorePlan> plan = plan_macro_restore(value);
+    if (!plan)
         return;
-    if (cut > 0)
-        log::warning(format("restoring macros: {} of their {} bytes do not fit the keyboard's {}-byte buffer "
-                            "and are left out",
-                            cut, data->size() + cut, data->size()));
-    if (*data != macro)
-        set_macro(*data);
+    if (!plan->fits)
+        throw std::runtime_error(
+            format("the macros are not restored: from M{} on they do not fit, they take {} "
+                   "bytes and the keyboard's macro buffer holds {}",
+                   plan->first_beyond, plan->data.size(), macro_memory));
+    for (const auto &[index, count] : plan->delays_left_out)
+        log::warning(
+            format("restoring macros: delays left out of M{} ({}): this keyboard cannot wait inside a "
+                   "macro",
+                   index, count));
+    for (const MacroActionRefused &e : plan->kept)
+        log::warning(format("restoring macros: M{} is kept as the keyboard holds it: {}", e.macro, e.what()));
+    if (plan->data != macro)
+        set_macro(plan->data);
+}
+
+bool ProtocolMacro::macro_is_exact(const Bytes &piece) const
+{
+    try {
+        return macro_serialize(macro_deserialize(piece)) == piece;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+std::vector<int> ProtocolMacro::inexact_macros() const
+{
+    std::vector<int> out;
+    const std::vector<Bytes> pieces = split_macros(macro, macro_count);
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (!macro_is_exact(pieces[i]))
+            out.push_back(static_cast<int>(i));
+    return out;
 }
 
 Bytes ProtocolMacro::macro_serialize(const MacroActions &actions, int macro_index) const
@@ -524,7 +685,7 @@ Bytes ProtocolMacro::macro_serialize(const MacroActions &actions, int macro_inde
             const Bytes part = actions[i]->serialize(nolt_protocol);
             out.insert(out.end(), part.begin(), part.end());
         } catch (const MacroActionRefused &e) {
-            throw MacroActionRefused(e.reason, e.tag, static_cast<int>(i) + 1, macro_index);
+            throw MacroActionRefused(e.reason, e.tag, static_cast<int>(i) + 1, macro_index, e.unplayable);
         }
     }
     return out;
@@ -616,13 +777,18 @@ std::vector<MacroActions> ProtocolMacro::macros_deserialize(const Bytes &data) c
     return out;
 }
 
-ParsedMacroText parse_macro_text(const std::string &text, int64_t protocol)
+size_t macro_size_limit(int macro_count, int macro_memory)
+{
+    return static_cast<size_t>(std::max(macro_memory - std::max(macro_count, 0), 0));
+}
+
+ParsedMacroText parse_macro_text(const std::string &text, int64_t protocol, size_t limit)
 {
     using Kind = MacroTextRefusal::Kind;
     ParsedMacroText out;
-    auto refuse = [&out](Kind kind, size_t element = 0, std::string detail = {}) {
+    auto refuse = [&out](Kind kind, size_t element = 0, std::string detail = {}, MacroMessage reason = {}) {
         out.actions.clear();
-        out.refusal = MacroTextRefusal{kind, element, std::move(detail)};
+        out.refusal = MacroTextRefusal{kind, element, std::move(detail), std::move(reason)};
         return out;
     };
     Json value;
@@ -633,6 +799,11 @@ ParsedMacroText parse_macro_text(const std::string &text, int64_t protocol)
     }
     if (!value.is_array())
         return refuse(Kind::NotAList);
+    const MacroMessage too_long{
+        "The macro needs more than {} bytes, more than the keyboard's macro memory can "
+        "hold.",
+        {std::to_string(limit)}};
+    size_t used = 0;
     for (size_t i = 0; i < value.size(); ++i) {
         const Json &form = value[i];
         if (!form.is_array())
@@ -642,18 +813,30 @@ ParsedMacroText parse_macro_text(const std::string &text, int64_t protocol)
         ActionPtr action = tag_to_action(form[0].get<std::string>());
         if (!action)
             continue; // unknown actions are left out
-        if (action->tag() == "delay" && protocol < NOLT_PROTOCOL_ADVANCED_MACROS)
+        const std::string tag = action->tag();
+        if (tag == "delay" && protocol < NOLT_PROTOCOL_ADVANCED_MACROS)
             return refuse(Kind::NoDelays, i);
-        if ((action->tag() == "text" || action->tag() == "delay") && form.size() < 2)
+        if ((tag == "text" || tag == "delay") && form.size() < 2)
             return refuse(Kind::NoValue, i);
+        if (tag == "text" && !form[1].is_string())
+            return refuse(Kind::NotAText, i);
+        if (tag == "delay" && !form[1].is_number_integer())
+            return refuse(Kind::NotANumber, i);
+        if (tag != "text" && tag != "delay")
+            for (size_t k = 1; k < form.size(); ++k)
+                if (!form[k].is_string())
+                    return refuse(Kind::NotAKeyName, i, std::to_string(k + 1));
         try {
             action->restore(form);
-            action->serialize(std::max<int64_t>(protocol, 0));
+            used += action->serialize(protocol).size();
         } catch (const MacroActionRefused &e) {
-            return refuse(Kind::Refused, i, e.reason);
+            return refuse(Kind::Refused, i, e.reason.text(), e.reason);
         } catch (const std::exception &e) {
-            return refuse(Kind::Refused, i, e.what());
+            return refuse(Kind::Refused, i, e.what(), {e.what(), {}});
         }
+        // Every line counts at least one byte: the editor builds no more lines than fit.
+        if (std::max(used, out.actions.size() + 1) > limit)
+            return refuse(Kind::TooLong, i, too_long.text(), too_long);
         out.actions.push_back(std::move(action));
     }
     return out;

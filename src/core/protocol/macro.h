@@ -7,6 +7,7 @@
 #include "core/types.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -29,19 +30,41 @@ constexpr uint8_t NOLT_MACRO_EXT_UP = 7;
 // The two delay bytes each run from 1 to 255: 254 * 255 + 254 ms at most.
 constexpr int64_t MACRO_MAX_DELAY_MS = 65024;
 
-// An action that cannot be put into the buffer without corrupting it (a byte 0
-// inside a macro ends it early and shifts every later macro). The text names
-// the macro (when known) and the action, so the editor can point at it.
+// A message template with its values, kept apart so that the user interface
+// can translate the template before filling it in ("{}" placeholders, in order).
+struct MacroMessage {
+    std::string tmpl;
+    std::vector<std::string> args;
+    // The English text, filled in.
+    std::string text() const;
+};
+
+// An action that cannot be put into the buffer: it would corrupt it (a byte 0
+// inside a macro ends it early and shifts every later macro), or this
+// keyboard's firmware cannot play it. The text names the macro (when known)
+// and the action, so the editor can point at it.
 class MacroActionRefused : public std::runtime_error
 {
   public:
-    MacroActionRefused(std::string reason, std::string tag, int action = -1, int macro = -1);
-    const std::string reason, tag;
+    MacroActionRefused(MacroMessage reason, std::string tag, int action = -1, int macro = -1,
+                       bool unplayable = false);
+    const MacroMessage reason;
+    const std::string tag;
     const int action; // 1-based position in its macro; -1 when unknown
     const int macro;  // macro index; -1 when unknown
+    // The action is sound but this keyboard's firmware cannot play it (a
+    // two-byte keycode below the generation that plays them, text beyond
+    // ASCII without the Nolt extension); otherwise it is malformed.
+    const bool unplayable;
+
+    // The frame around the reason, as a template: "macro M{}, action {} ({}): {}"
+    // and the shorter forms when the macro or the action is unknown.
+    std::string frame() const;
+    // The frame's values before the reason.
+    std::vector<std::string> frame_args() const;
 
   private:
-    static std::string text(const std::string &reason, const std::string &tag, int action, int macro);
+    static std::string text(const MacroMessage &reason, const std::string &tag, int action, int macro);
 };
 
 class BasicAction
@@ -154,7 +177,8 @@ bool macro_actions_equal(const MacroActions &a, const MacroActions &b);
 Json save_macro_actions(const MacroActions &actions);
 
 // Why a macro text cannot be taken: which check failed and, for an element,
-// its 0-based index. `detail` holds the parser's or the action's own text.
+// its 0-based index. `detail` holds the parser's text (NotJson), `reason` the
+// action's refusal (Refused) or the sizes (TooLong).
 struct MacroTextRefusal {
     enum class Kind {
         NotJson,        // the text is no JSON
@@ -163,11 +187,16 @@ struct MacroTextRefusal {
         NoActionName,   // an element does not start with a text
         NoDelays,       // a delay, on a keyboard that cannot wait inside a macro
         NoValue,        // a text or delay without its value
+        NotAText,       // a text whose value is not a text
+        NotANumber,     // a delay whose value is not a whole number
+        NotAKeyName,    // a key action with an item that is not a keycode name
         Refused,        // the action's content is wrong or cannot be encoded
+        TooLong,        // the macro needs more than the keyboard's macro memory
     };
     Kind kind = Kind::NotJson;
     size_t element = 0;
     std::string detail;
+    MacroMessage reason;
 };
 
 // The actions of a macro text, or the first reason it cannot be taken.
@@ -179,8 +208,27 @@ struct ParsedMacroText {
 // Reads a macro text (the JSON list of saved forms the macro editor shows) for
 // a keyboard of Nolt protocol generation `protocol`: each action is restored
 // and encoded, so what the keyboard cannot take is refused before anything
-// changes. Elements with an unknown action name are left out.
-ParsedMacroText parse_macro_text(const std::string &text, int64_t protocol);
+// changes. Elements with an unknown action name are left out. Once the
+// actions' bytes, or their number, go beyond `limit` (the most one macro can
+// hold), the text is refused at once: no more of it is read.
+ParsedMacroText parse_macro_text(const std::string &text, int64_t protocol,
+                                 size_t limit = std::numeric_limits<size_t>::max());
+
+// The most bytes one macro can take: the buffer less one terminator per macro.
+size_t macro_size_limit(int macro_count, int macro_memory);
+
+// What a restore makes of a layout file's macros for this keyboard, worked out
+// before anything is sent.
+struct MacroRestorePlan {
+    Bytes data;              // the buffer to write: exactly macro_count macros
+    bool fits = true;        // false: `data` is larger than the buffer, and nothing may be written
+    int first_beyond = -1;   // when it does not fit: the first macro that ends beyond the buffer
+    size_t beyond_count = 0; // macros in the file beyond the keyboard's macro count
+    // Delays left out, per macro, on a keyboard that cannot wait inside a macro.
+    std::vector<std::pair<int, size_t>> delays_left_out;
+    // Macros this keyboard's firmware could not play: kept as the keyboard holds them.
+    std::vector<MacroActionRefused> kept;
+};
 
 // The macro part of Keyboard: the count, the buffer size and the buffer, and
 // the four commands that read and write them.
@@ -197,18 +245,25 @@ class ProtocolMacro : public virtual BaseProtocol
     virtual void reload_macros_late();
     void reload_macros();
     // Writes `data` from offset 0 (after making sure the keyboard is unlocked)
-    // and makes it the new `macro`, once the last chunk went out.
+    // and makes it the new `macro`, once the last chunk went out. The buffer's
+    // last byte is written 0 too: firmware plays no macro while it is not.
     virtual void set_macro(const Bytes &data);
     // Each macro as the list of its actions' saved forms.
     Json save_macro() const;
     // Writes macros taken from a layout file; nothing when they are the keyboard's.
+    // Macros that do not fit the buffer fail before anything is sent; delays
+    // and macros this keyboard cannot play are left out with a warning.
     void restore_macros(const Json &value);
-    // The buffer restore_macros would write for `value` (a list of macros in
-    // saved form): padded or cut to macro_count macros, encoded, and cut to
-    // macro_memory bytes (`cut`, when given, receives how many bytes were cut).
-    // None when the value is not a list. An action that cannot be restored or
-    // encoded fails with an error naming the macro and the action.
-    std::optional<Bytes> restore_macros_data(const Json &value, size_t *cut = nullptr) const;
+    // What restore_macros would write for `value` (a list of macros in saved
+    // form): padded or cut to macro_count macros and encoded. None when the
+    // value is not a list. A malformed action (one no keyboard can take) fails
+    // with an error naming the macro and the action.
+    std::optional<MacroRestorePlan> plan_macro_restore(const Json &value) const;
+    // The macros whose bytes do not come back the same from their actions: the
+    // editor and a layout file cannot keep them exactly.
+    std::vector<int> inexact_macros() const;
+    // Whether one macro's bytes come back the same from their actions.
+    bool macro_is_exact(const Bytes &piece) const;
 
     // One macro without its terminator. `macro_index` only names the macro in errors.
     Bytes macro_serialize(const MacroActions &actions, int macro_index = -1) const;

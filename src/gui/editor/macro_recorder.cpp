@@ -128,7 +128,12 @@ void MacroRecorder::show_pages()
         MacroPageContext context;
         context.keyboard = [this]() -> const ProtocolMacro * { return keyboard.get(); };
         auto *page = new MacroTab(context, recorder != nullptr, tabs);
-        connect(page, &MacroTab::changed, this, &MacroRecorder::on_change);
+        // Only an edit marks a page changed, never its filling.
+        connect(page, &MacroTab::changed, this, [this, page] {
+            if (!suppress_change)
+                page->edited = true;
+            on_change();
+        });
         connect(page, &MacroTab::record, this, &MacroRecorder::on_record);
         connect(page, &MacroTab::record_stop, this, &MacroRecorder::on_tab_stop);
         macro_tabs.emplace_back(page);
@@ -154,49 +159,69 @@ void MacroRecorder::deserialize(const Bytes &data)
 {
     suppress_change = true;
     const std::vector<MacroActions> macros = keyboard->macros_deserialize(data);
+    const std::vector<Bytes> pieces = split_at_zero(data);
     const std::vector<MacroTab *> pages = shown_tabs();
     for (size_t i = 0; i < pages.size(); ++i) {
         pages[i]->clear();
         if (i < macros.size())
             for (const ActionPtr &action : macros[i])
                 pages[i]->add_action(ui_action(action));
+        pages[i]->stored = i < pieces.size() ? pieces[i] : Bytes();
+        pages[i]->edited = false;
+        pages[i]->exact = keyboard->macro_is_exact(pages[i]->stored);
     }
     suppress_change = false;
 }
 
-std::vector<MacroActions> MacroRecorder::page_actions() const
+Bytes MacroRecorder::page_data(MacroTab *page, int index) const
 {
-    std::vector<MacroActions> out;
-    for (MacroTab *page : shown_tabs())
-        out.push_back(page->actions());
+    return page->edited ? keyboard->macro_serialize(page->actions(), index) : page->stored;
+}
+
+Bytes MacroRecorder::pages_data() const
+{
+    Bytes out;
+    const std::vector<MacroTab *> pages = shown_tabs();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const Bytes one = page_data(pages[i], static_cast<int>(i));
+        out.insert(out.end(), one.begin(), one.end());
+        out.push_back(0);
+    }
     return out;
+}
+
+QString MacroRecorder::encode_error_text(const std::exception &e)
+{
+    if (auto *refused = dynamic_cast<const MacroActionRefused *>(&e))
+        return macro_refusal_text(*refused);
+    return QString::fromUtf8(e.what());
 }
 
 void MacroRecorder::on_change()
 {
     if (suppress_change || !keyboard)
         return;
-    const std::vector<MacroActions> macros = page_actions();
+    const std::vector<MacroTab *> pages = shown_tabs();
     const std::vector<Bytes> stored = split_at_zero(keyboard->macro);
     // Titles first: each page on its own, so one page that cannot be encoded
     // still lets the others show whether they changed.
-    for (size_t i = 0; i < macros.size(); ++i) {
+    for (size_t i = 0; i < pages.size(); ++i) {
         bool changed = true;
         try {
-            changed =
-                i >= stored.size() || stored[i] != keyboard->macro_serialize(macros[i], static_cast<int>(i));
+            changed = i >= stored.size() || stored[i] != page_data(pages[i], static_cast<int>(i));
         } catch (const std::exception &) {
         }
         tabs->setTabText(static_cast<int>(i), QStringLiteral("M%1%2").arg(i).arg(changed ? "*" : ""));
+        pages[i]->set_inexact(!pages[i]->edited && !pages[i]->exact);
     }
 
     Bytes data;
     try {
-        data = keyboard->macros_serialize(macros);
+        data = pages_data();
     } catch (const std::exception &e) {
         // Something on a page cannot go into the buffer: say what, and do not save.
-        lbl_memory->setText(
-            QString::fromStdString(format(nolt::tr(CONTEXT, std::string("Cannot save: {}")), e.what())));
+        lbl_memory->setText(QString::fromStdString(
+            format(nolt::tr(CONTEXT, std::string("Cannot save: {}")), encode_error_text(e).toStdString())));
         lbl_memory->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
         btn_save->setEnabled(false);
         return;
@@ -213,9 +238,18 @@ void MacroRecorder::on_save()
 {
     if (!keyboard)
         return;
-    const Bytes data = keyboard->macros_serialize(page_actions());
+    const Bytes data = pages_data();
     Unlocker::unlock(*keyboard);
     keyboard->set_macro(data);
+    // The pages now stand for what the keyboard holds.
+    const std::vector<Bytes> pieces = split_at_zero(keyboard->macro);
+    const std::vector<MacroTab *> pages = shown_tabs();
+    for (size_t i = 0; i < pages.size() && i < pieces.size(); ++i) {
+        if (pages[i]->edited)
+            pages[i]->exact = keyboard->macro_is_exact(pieces[i]);
+        pages[i]->stored = pieces[i];
+        pages[i]->edited = false;
+    }
     on_change();
 }
 
@@ -272,6 +306,7 @@ void MacroRecorder::on_stop()
         if (keystrokes.empty())
             return;
     }
+    page->edited = true;
     if (!recording_append)
         page->clear();
     if (!keyboard) {
@@ -286,7 +321,8 @@ void MacroRecorder::on_stop()
     try {
         actions = keyboard->macro_deserialize(keyboard->macro_serialize(actions));
     } catch (const std::exception &e) {
-        warn(QString::fromUtf8(e.what()));
+        warn(encode_error_text(e));
+        on_change();
         return;
     }
     for (const ActionPtr &action : actions)

@@ -70,7 +70,13 @@ class MacroRecorder : public BasicEditor
     void deserialize(const Bytes &data);
     // Makes macro_count pages and shows them; fills them from the keyboard.
     void show_pages();
-    std::vector<MacroActions> page_actions() const;
+    // The buffer the pages stand for: a page nobody changed keeps the bytes it
+    // was filled from.
+    Bytes pages_data() const;
+    // One page's bytes (its macro's index names it in errors).
+    Bytes page_data(MacroTab *page, int index) const;
+    // The text of a failure to encode the pages, in the user's language.
+    static QString encode_error_text(const std::exception &e);
     void warn(const QString &text);
 
     QString last_failure_;

@@ -40,7 +40,10 @@ LinuxRecorder::~LinuxRecorder()
 {
     if (process) {
         process->disconnect(this);
-        end_process();
+        if (ready_)
+            end_process();
+        else
+            abandon_process();
     }
 }
 
@@ -99,6 +102,7 @@ void LinuxRecorder::start(QWidget *near)
     }
     pending_.clear();
     stopping_ = false;
+    ready_ = false;
     process = new QProcess(this);
     connect(process, &QProcess::readyReadStandardOutput, this, &LinuxRecorder::on_ready_read);
     connect(process, &QProcess::errorOccurred, this, &LinuxRecorder::on_error);
@@ -114,8 +118,28 @@ void LinuxRecorder::stop()
         return;
     }
     stopping_ = true;
-    end_process();
+    if (ready_)
+        end_process();
+    else
+        abandon_process();
     finish();
+}
+
+void LinuxRecorder::abandon_process()
+{
+    // Nothing can have been captured yet, and a password prompt may hold pkexec
+    // for as long as it stays open: the child is ended and left to finish alone.
+    QProcess *p = process;
+    process = nullptr;
+    p->disconnect(this);
+    if (p->state() == QProcess::NotRunning) {
+        p->deleteLater();
+        return;
+    }
+    connect(p, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), p, &QObject::deleteLater);
+    p->write("q");
+    p->closeWriteChannel();
+    p->kill();
 }
 
 void LinuxRecorder::end_process()
@@ -145,6 +169,7 @@ void LinuxRecorder::on_ready_read()
         return;
     pending_ += process->readAllStandardOutput();
     for (int eol = pending_.indexOf('\n'); eol >= 0; eol = pending_.indexOf('\n')) {
+        ready_ = true;
         const QByteArray line = pending_.left(eol);
         pending_.remove(0, eol + 1);
         bool down = false;

@@ -40,7 +40,8 @@ class LinuxRecorder : public Recorder
     // The running program's executable and the APPIMAGE variable, as found at creation.
     QString own_executable;
     QByteArray appimage;
-    // How long stop waits for the child to end after sending "q".
+    // How long stop waits for a capturing child to end after sending "q" (one
+    // that has printed nothing yet is ended without a wait).
     int stop_timeout_ms = 3000;
 
     QProcess *process = nullptr;
@@ -50,9 +51,14 @@ class LinuxRecorder : public Recorder
     void on_error(QProcess::ProcessError error);
     void on_finished(int exit_code, QProcess::ExitStatus status);
     void end_process();
+    // Ends a child that has not started capturing without waiting for it.
+    void abandon_process();
 
     QByteArray pending_;
     bool stopping_ = false;
+    // Whether the child has printed a line: until then pkexec may still be
+    // asking for the password, and reads no "q".
+    bool ready_ = false;
 };
 
 } // namespace nolt

@@ -230,6 +230,9 @@ int run_linux_recorder_mode(const std::string &input_dir, int in_fd, std::FILE *
         return 2;
     }
 
+    // Tells the parent that capturing runs (and that the password prompt is over).
+    std::fprintf(out, "ready\n");
+    std::fflush(out);
     for (;;) {
         std::vector<pollfd> fds;
         fds.push_back({in_fd, POLLIN, 0});

@@ -52,7 +52,10 @@ BasicActionUI::~BasicActionUI() = default;
 ActionTextUI::ActionTextUI(std::shared_ptr<ActionText> a) : BasicActionUI(std::move(a))
 {
     text = new QLineEdit();
-    text->setText(QString::fromStdString(static_cast<ActionText &>(*act).text));
+    const QString value = QString::fromStdString(static_cast<ActionText &>(*act).text);
+    // Qt's default of 32767 would cut a longer text at its first edit.
+    text->setMaxLength(std::max(MAX_TEXT_FIELD, static_cast<int>(value.size())));
+    text->setText(value);
     connect(text, &QLineEdit::textChanged, this, [this](const QString &value) {
         static_cast<ActionText &>(*act).text = value.toStdString();
         emit changed();

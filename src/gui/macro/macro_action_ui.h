@@ -59,6 +59,8 @@ class ActionTextUI : public BasicActionUI
 {
     Q_OBJECT
   public:
+    // The field holds as much as the largest macro buffer (16-bit size) can.
+    static constexpr int MAX_TEXT_FIELD = 0xFFFF;
     explicit ActionTextUI(std::shared_ptr<ActionText> act = std::make_shared<ActionText>());
     QWidget *widget() const override;
     ActionType type() const override { return ActionType::Text; }

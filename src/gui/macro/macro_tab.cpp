@@ -8,12 +8,14 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace nolt
 {
@@ -43,7 +45,20 @@ QString element_error(size_t index, const std::string &why)
     return QString::fromStdString(format(nolt::tr(CONTEXT, std::string("Element {}: {}")), index + 1, why));
 }
 
+std::string translated(const MacroMessage &message)
+{
+    const std::string tmpl = nolt::tr(CONTEXT, message.tmpl);
+    return message.args.empty() ? tmpl : format_list(tmpl, message.args);
+}
+
 } // namespace
+
+QString macro_refusal_text(const MacroActionRefused &refusal)
+{
+    std::vector<std::string> args = refusal.frame_args();
+    args.push_back(translated(refusal.reason));
+    return QString::fromStdString(format_list(nolt::tr(CONTEXT, refusal.frame()), args));
+}
 
 MacroTab::MacroTab(MacroPageContext context, bool enable_recorder, QWidget *parent)
     : QWidget(parent), context_(std::move(context)), enable_recorder_(enable_recorder)
@@ -90,7 +105,14 @@ MacroTab::MacroTab(MacroPageContext context, bool enable_recorder, QWidget *pare
     buttons->addWidget(btn_record);
     buttons->addWidget(btn_record_stop);
 
+    lbl_inexact = new QLabel(nolt::tr(
+        CONTEXT, "The keyboard holds bytes in this macro that the editor cannot show exactly. They are "
+                 "kept as they are unless you change this macro."));
+    lbl_inexact->setWordWrap(true);
+    lbl_inexact->hide();
+
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lbl_inexact);
     layout->addWidget(scroll);
     layout->addLayout(buttons);
 }
@@ -99,6 +121,11 @@ int MacroTab::nolt_protocol() const
 {
     const ProtocolMacro *kb = context_.keyboard ? context_.keyboard() : nullptr;
     return kb ? kb->nolt_protocol : 0;
+}
+
+void MacroTab::set_inexact(bool inexact)
+{
+    lbl_inexact->setVisible(inexact);
 }
 
 KeycodeFilter MacroTab::keycode_filter() const
@@ -217,7 +244,10 @@ MacroTab::ParsedText MacroTab::parse_text(const QString &input) const
     using Kind = MacroTextRefusal::Kind;
     ParsedText out;
     const std::string text = input.size() < 6 ? std::string("[]") : input.toStdString();
-    ParsedMacroText parsed = parse_macro_text(text, nolt_protocol());
+    const ProtocolMacro *kb = context_.keyboard ? context_.keyboard() : nullptr;
+    const size_t limit =
+        kb ? macro_size_limit(kb->macro_count, kb->macro_memory) : std::numeric_limits<size_t>::max();
+    ParsedMacroText parsed = parse_macro_text(text, nolt_protocol(), limit);
     if (!parsed.refusal) {
         out.actions = std::move(parsed.actions);
         return out;
@@ -249,8 +279,22 @@ MacroTab::ParsedText MacroTab::parse_text(const QString &input) const
     case Kind::NoValue:
         out.error = element_error(r.element, nolt::tr(CONTEXT, std::string("its value is missing")));
         break;
+    case Kind::NotAText:
+        out.error = element_error(r.element, nolt::tr(CONTEXT, std::string("its value must be a text")));
+        break;
+    case Kind::NotANumber:
+        out.error = element_error(
+            r.element, nolt::tr(CONTEXT, std::string("its value must be a whole number of milliseconds")));
+        break;
+    case Kind::NotAKeyName:
+        out.error = element_error(
+            r.element, format(nolt::tr(CONTEXT, std::string("its item {} is not a keycode name")), r.detail));
+        break;
     case Kind::Refused:
-        out.error = element_error(r.element, r.detail);
+        out.error = element_error(r.element, translated(r.reason));
+        break;
+    case Kind::TooLong:
+        out.error = QString::fromStdString(translated(r.reason));
         break;
     }
     return out;

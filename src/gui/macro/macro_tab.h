@@ -13,6 +13,7 @@
 #include <vector>
 
 class QGridLayout;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QScrollArea;
@@ -23,6 +24,10 @@ namespace nolt
 class ProtocolMacro;
 
 // What a page needs of the keyboard it edits for.
+// A macro action's refusal in the user's language: the macro and the action,
+// then why.
+QString macro_refusal_text(const MacroActionRefused &refusal);
+
 struct MacroPageContext {
     // The keyboard's macro part (encoding rules and generation), or none.
     std::function<const ProtocolMacro *()> keyboard;
@@ -63,11 +68,23 @@ class MacroTab : public QWidget
     // Opens the text editor dialog and applies what it returns.
     void on_text_window();
 
+    // Says that the keyboard holds bytes in this macro the page cannot show
+    // exactly (they are kept unless the page is changed), or hides that.
+    void set_inexact(bool inexact);
+
     // The keycode filter new key fields get: basic keycodes only below generation 5.
     KeycodeFilter keycode_filter() const;
     int nolt_protocol() const;
 
+    // The macro's bytes as the keyboard holds them, and whether the page was
+    // changed since it was filled from them: an unchanged page is written back
+    // as these bytes exactly.
+    Bytes stored;
+    bool edited = false;
+    bool exact = true; // whether `stored` comes back the same from the page's actions
+
     std::vector<MacroLine *> lines;
+    QLabel *lbl_inexact;
     QGridLayout *lines_layout;
     QWidget *lines_container;
     QScrollArea *scroll;

@@ -60,13 +60,14 @@ Json pad(const Json &overlay = Json::object())
 
 // One simulated keyboard, opened and loaded; the exchange log starts empty.
 struct Loaded {
-    explicit Loaded(const Json &scenario)
+    // `definition` is handed in for a keyboard that speaks VIA only.
+    explicit Loaded(const Json &scenario, const Json *definition = nullptr)
     {
         backend = sim::SimBackend::from_json(scenario, SCENARIOS);
         handle = backend->device();
         handle->open_path(backend->desc(0).path);
         kb = std::make_unique<Keyboard>(handle.get());
-        kb->reload();
+        kb->reload(definition);
         backend->clear_exchanges();
     }
     ~Loaded() { handle->close(); }
@@ -238,9 +239,68 @@ TEST_F(LayoutFile, FewerMacrosInTheFileLeaveTheRestEmpty)
     // Macros 2 and 3 held something: they become empty.
     Loaded more(pad({{"macro_buffer", {97, 98, 0, 99, 100, 0, 101, 102, 0, 103, 104, 0}}}));
     EXPECT_TRUE(more.kb->restore_layout(file).macros);
-    EXPECT_EQ(more.writes(), (std::map<std::string, size_t>{{"CMD_VIA_MACRO_SET_BUFFER", 1}}));
+    // The macros, then the buffer's last byte.
+    EXPECT_EQ(more.writes(), (std::map<std::string, size_t>{{"CMD_VIA_MACRO_SET_BUFFER", 2}}));
     more.kb->reload();
     EXPECT_EQ(more.kb->save_macro(), Json::parse(R"([[["text", "ab"]], [["text", "cd"]], [], []])"));
+}
+
+// Cut to the buffer, the macros would lose their end and their terminator, and
+// the firmware would play none: they are left as the keyboard holds them, the
+// rest of the file is written, and the report says why.
+TEST_F(LayoutFile, MacrosThatDoNotFitTheBufferAreLeftAsTheyWere)
+{
+    Loaded source(pad());
+    Json doc = Json::parse(source.kb->save_layout());
+    doc["macro"] = Json::parse(R"([[["text", ")" + std::string(100, 'a') + R"("]], [["text", "b"]]])");
+    doc["layout"][0][0][0] = "KC_B";
+    Loaded small(pad({{"macro_buffer_size", 64}, {"macro_buffer", {107, 101, 101, 112, 0, 111, 107, 0}}}));
+    const Bytes before = small.kb->macro;
+
+    const RestoreReport report = small.kb->restore_layout(doc.dump());
+    EXPECT_FALSE(report.macros);
+    EXPECT_EQ(report.keys, 1u);
+    const Json skipped = report.to_json()["skipped"];
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0],
+              Json({{"what", "macros"},
+                    {"count", 4},
+                    {"why", "from M0 on they do not fit: they take 105 bytes, the keyboard's macro "
+                            "buffer holds 64"}}));
+    EXPECT_EQ(small.writes(), (std::map<std::string, size_t>{{"CMD_VIA_SET_KEYCODE", 1}}));
+    small.kb->reload();
+    EXPECT_EQ(small.kb->macro, before);
+    EXPECT_EQ(small.kb->save_macro(), Json::parse(R"([[["text", "keep"]], [["text", "ok"]], [], []])"));
+}
+
+// A keyboard that speaks VIA only: the delays are left out of their macros,
+// a macro its firmware cannot type stays as the keyboard holds it, modifier
+// combinations are played as presses around the key; the report lists them.
+TEST_F(LayoutFile, AViaOnlyKeyboardTakesWhatItCanPlayAndTheReportListsTheRest)
+{
+    Loaded source(pad());
+    Json doc = Json::parse(source.kb->save_layout());
+    doc["macro"] = Json::parse(R"j([[["text", "a"], ["delay", 100], ["tap", "KC_B"], ["delay", 7]],
+        [["text", "café"]], [["tap", "LCTL(KC_C)"]], [["delay", 5]]])j");
+    const Json scenario = pad({{"nolt_protocol", -1}, {"macro_buffer", {0, 111, 108, 100, 0}}});
+    const Json definition = scenario["devices"][0]["definition"];
+    Loaded via(scenario, &definition);
+    ASSERT_EQ(via.kb->nolt_protocol, -1);
+
+    const RestoreReport report = via.kb->restore_layout(doc.dump());
+    EXPECT_TRUE(report.macros);
+    const Json expected = Json::parse(R"j([
+        {"what": "delays in macro M0", "count": 2, "why": "this keyboard cannot wait inside a macro"},
+        {"what": "delays in macro M3", "count": 1, "why": "this keyboard cannot wait inside a macro"},
+        {"what": "macro M1 (action 1)", "count": 1,
+         "why": "\"é\" (U+00E9) is not an ASCII character: this keyboard can only type ASCII text"}])j");
+    // The macro lines first; the entry tables this keyboard lacks follow.
+    const Json skipped = report.to_json()["skipped"];
+    ASSERT_GE(skipped.size(), 3u);
+    EXPECT_EQ(Json(std::vector<Json>(skipped.begin(), skipped.begin() + 3)), expected);
+    via.kb->reload(&definition);
+    EXPECT_EQ(via.kb->macro, Bytes({0x61, 0x01, 0x05, 0x00, 0x6F, 0x6C, 0x64, 0x00, 0x02, 0xE0, 0x01, 0x06,
+                                    0x03, 0xE0, 0x00, 0x00}));
 }
 
 TEST_F(LayoutFile, HexadecimalTextRestoresAsItsName)

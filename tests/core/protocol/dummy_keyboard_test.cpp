@@ -3,6 +3,7 @@
 #include "core/device/nolt_device.h"
 #include "core/json_parse.h"
 #include "core/keycodes/keycode.h"
+#include "core/log.h"
 #include "core/protocol/dummy_keyboard.h"
 #include "core/protocol/keyboard_comm.h"
 #include "core/protocol/macro.h"
@@ -175,14 +176,16 @@ TEST_F(Offline, MacroBufferHoldsNineHundredBytes)
         EXPECT_STREQ(e.what(), "the macro is too big: got 901 max 900");
     }
     EXPECT_EQ(kb.macro, Bytes(900, 0x61));
-    // Delays need protocol 2, which the offline keyboard does not speak.
-    try {
-        kb.restore_macros(Json::parse(R"([[["delay", 10]]])"));
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error &e) {
-        EXPECT_STREQ(e.what(), "ActionDelay can only be used with nolt_protocol>=2");
-    }
-    EXPECT_EQ(kb.macro, Bytes(900, 0x61));
+    // Delays need protocol 2, which the offline keyboard does not speak: they
+    // are left out, and the rest is restored.
+    std::vector<std::string> warnings;
+    log::set_sink([&](log::Level, const std::string &m) { warnings.push_back(m); });
+    kb.restore_macros(Json::parse(R"([[["text", "a"], ["delay", 10]]])"));
+    log::set_sink({});
+    EXPECT_EQ(kb.save_macro()[0], Json::parse(R"([["text", "a"]])"));
+    EXPECT_EQ(kb.macro.size(), 1u + 16);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("delays left out of M0 (1)"), std::string::npos) << warnings[0];
 }
 
 TEST_F(Offline, AnythingThatWouldSendFailsPlainly)

@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace nolt;
 using nolt::test::FakeDevice;
 using nolt::test::hex_bytes;
@@ -75,7 +77,7 @@ TEST_F(MacroCodec, ActionsEncodeToTheirRecordsAndReadBack)
         int protocol;
         const char *forms;
         const char *bytes;
-        bool reads_back = true;
+        const char *back = nullptr; // what reads back, when not the forms themselves
     };
     const Case cases[] = {
         {6, R"j([["tap", "KC_A", "KC_B"]])j", "01 01 04 01 01 05"},
@@ -91,7 +93,22 @@ TEST_F(MacroCodec, ActionsEncodeToTheirRecordsAndReadBack)
         // Two-byte keycodes, little-endian; LCTL(KC_A) is 0x0104 in both generations.
         {6, R"j([["tap", "LCTL(KC_A)"]])j", "01 05 04 01"},
         {5, R"j([["down", "LCTL(KC_A)"], ["up", "LCTL(KC_A)"]])j", "01 06 04 01 01 07 04 01"},
-        {1, R"j([["tap", "LCTL(KC_A)"]])j", "05 04 01", false},
+        // Below generation 5 (and without the Nolt extension) a basic key wrapped
+        // in modifiers is played as the modifiers' presses around the key.
+        {3, R"j([["tap", "LCTL(KC_A)"]])j", "01 02 E0 01 01 04 01 03 E0",
+         R"j([["down", "KC_LCTRL"], ["tap", "KC_A"], ["up", "KC_LCTRL"]])j"},
+        {1, R"j([["tap", "LCTL(KC_A)"]])j", "02 E0 01 04 03 E0",
+         R"j([["down", "KC_LCTRL"], ["tap", "KC_A"], ["up", "KC_LCTRL"]])j"},
+        {-1, R"j([["tap", "LCTL(KC_A)"]])j", "02 E0 01 04 03 E0",
+         R"j([["down", "KC_LCTRL"], ["tap", "KC_A"], ["up", "KC_LCTRL"]])j"},
+        {3, R"j([["down", "LSFT(LALT(KC_B))"], ["up", "LSFT(LALT(KC_B))"]])j",
+         "01 02 E1 01 02 E2 01 02 05 01 03 05 01 03 E2 01 03 E1",
+         R"j([["down", "KC_LSHIFT", "KC_LALT", "KC_B"], ["up", "KC_B", "KC_LALT", "KC_LSHIFT"]])j"},
+        {-1, R"j([["tap", "RCTL(KC_C)"]])j", "02 E4 01 06 03 E4",
+         R"j([["down", "KC_RCTRL"], ["tap", "KC_C"], ["up", "KC_RCTRL"]])j"},
+        // Text beyond ASCII is written as UTF-8 where the Nolt extension types it.
+        {0, R"j([["text", "你好"]])j", "E4 BD A0 E5 A5 BD"},
+        {-1, R"j([["text", "plain ASCII ~"]])j", "70 6C 61 69 6E 20 41 53 43 49 49 20 7E"},
         // A low byte of 0 travels as 0xFF | high byte: 0x0100 is 01 FF.
         {6, R"j([["tap", "0x100"]])j", "01 05 01 FF"},
         {6, R"j([["text", "hi"], ["tap", "KC_ENTER"], ["delay", 20], ["text", "!"]])j",
@@ -103,10 +120,8 @@ TEST_F(MacroCodec, ActionsEncodeToTheirRecordsAndReadBack)
         const MacroActions in = actions(Json::parse(c.forms));
         const Bytes bytes = codec.kb.macro_serialize(in);
         EXPECT_EQ(hex_text(bytes), c.bytes);
-        if (!c.reads_back)
-            continue;
         const MacroActions back = codec.kb.macro_deserialize(bytes);
-        const Json expected = normalized(Json::parse(c.forms));
+        const Json expected = normalized(Json::parse(c.back ? c.back : c.forms));
         EXPECT_EQ(save_macro_actions(back), expected);
         EXPECT_TRUE(macro_actions_equal(back, actions(expected)));
     }
@@ -203,6 +218,18 @@ TEST_F(MacroCodec, ActionsThatCannotBeEncodedAreRefusedNamingMacroAndAction)
         {6, R"j([["tap", "0x10000"]])j", "0x10000 is not a key a macro can press"},
         {5, R"j([["tap", "QK_REPEAT_KEY"]])j", "QK_REPEAT_KEY (0x999C0) cannot be written into a macro"},
         {1, R"j([["delay", 10]])j", "ActionDelay can only be used with nolt_protocol>=2"},
+        // What older firmware cannot play: named, never written as a record it misreads.
+        {3, R"j([["text", "a"], ["tap", "KC_A", "MO(1)"]])j",
+         "macro M1, action 2 (tap): this keyboard can play only basic keys, alone or with modifiers, in a "
+         "macro: MO(1) is neither"},
+        {-1, R"j([["down", "LCTL(KC_NO)"]])j", "LCTL(KC_NO) is neither"},
+        {4, R"j([["up", "TG(1)"]])j", "TG(1) is neither"},
+        // Firmware without the Nolt extension types only ASCII.
+        {-1, R"j([["text", "café"]])j",
+         "macro M1, action 1 (text): \"é\" (U+00E9) is not an ASCII character: this keyboard can only type "
+         "ASCII text"},
+        {-1, R"j([["tap", "KC_A"], ["text", "你好"]])j", "action 2 (text): \"你\" (U+4F60) is not an ASCII"},
+        {-1, R"j([["text", "😀"]])j", "\"😀\" (U+1F600)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.forms);
@@ -440,8 +467,9 @@ TEST_F(MacroBuffer, WritingGoesOutIn28ByteChunksAfterTheUnlock)
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<uint8_t>(i + 1);
     kb.set_macro(data);
+    // The chunks, then the buffer's last byte (63 of 64).
     EXPECT_EQ(fw.windows(CMD_VIA_MACRO_SET_BUFFER),
-              (std::vector<std::pair<int, int>>{{0, 28}, {28, 28}, {56, 4}}));
+              (std::vector<std::pair<int, int>>{{0, 28}, {28, 28}, {56, 4}, {63, 1}}));
     EXPECT_EQ(unlocks, std::vector<size_t>{0}) << "unlocked once, before the first chunk";
     EXPECT_EQ(Bytes(fw.buffer.begin(), fw.buffer.begin() + 60), data);
     EXPECT_EQ(kb.macro, data);
@@ -505,18 +533,92 @@ TEST_F(MacroBuffer, RestoringWritesOnlyADifferentBuffer)
     EXPECT_TRUE(fw.device.requests.empty());
 }
 
-TEST_F(MacroBuffer, RestoringMoreThanTheBufferHoldsWritesItsFirstBytesAndSaysSo)
+// Cut to the buffer, the last macros and the terminator would be lost and the
+// firmware would play none: macros that do not fit are refused whole.
+TEST_F(MacroBuffer, RestoringMoreThanTheBufferHoldsSendsNothing)
 {
     fw.count = 2;
     fw.size = 10;
+    fw.buffer = hex_bytes("61 00 62 00");
     load();
-    std::vector<std::string> warnings;
-    log::set_sink([&](log::Level, const std::string &m) { warnings.push_back(m); });
-    kb.restore_macros(Json::parse(R"j([[["text", "abcdefgh"]], [["text", "ijk"]]])j"));
-    log::set_sink({});
-    EXPECT_EQ(to_string(kb.macro), "abcdefgh" + std::string(1, '\0') + "i");
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_THAT(warnings[0], HasSubstr("3 of their 13 bytes do not fit the keyboard's 10-byte buffer"));
+    const Bytes before = kb.macro;
+    try {
+        kb.restore_macros(Json::parse(R"j([[["text", "abcdefgh"]], [["text", "ijk"]]])j"));
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error &e) {
+        EXPECT_THAT(e.what(), HasSubstr("from M1 on they do not fit, they take 13 bytes and the keyboard's "
+                                        "macro buffer holds 10"));
+    }
+    EXPECT_TRUE(fw.device.requests.empty());
+    EXPECT_TRUE(unlocks.empty());
+    EXPECT_EQ(kb.macro, before);
+    EXPECT_EQ(hex_text(Bytes(fw.buffer.begin(), fw.buffer.begin() + 4)), "61 00 62 00");
+
+    // Exactly the buffer: written, ending in its terminator.
+    kb.restore_macros(Json::parse(R"j([[["text", "abcdefg"]], [["text", "i"]]])j"));
+    EXPECT_EQ(to_string(kb.macro), "abcdefg" + std::string(1, '\0') + "i" + std::string(1, '\0'));
+    EXPECT_EQ(fw.windows(CMD_VIA_MACRO_SET_BUFFER), (std::vector<std::pair<int, int>>{{0, 10}}));
+}
+
+// Whatever lay beyond the written part (a factory buffer of garbage, a write
+// cut short), the buffer's last byte is 0 after every write, so the firmware
+// plays the macros.
+TEST_F(MacroBuffer, EveryWriteLeavesTheBuffersLastByteZero)
+{
+    fw.count = 2;
+    fw.size = 64;
+    fw.buffer = Bytes(64, 0xA5);
+    load();
+    kb.restore_macros(Json::parse(R"j([[["text", "hi"]], [["tap", "KC_A"]]])j"));
+    ASSERT_EQ(fw.buffer.size(), 64u);
+    EXPECT_EQ(hex_text(Bytes(fw.buffer.begin(), fw.buffer.begin() + 7)), "68 69 00 01 01 04 00");
+    EXPECT_EQ(fw.buffer.back(), 0);
+    EXPECT_EQ(fw.windows(CMD_VIA_MACRO_SET_BUFFER), (std::vector<std::pair<int, int>>{{0, 7}, {63, 1}}));
+    // Reading back finds the same macros.
+    kb.reload_macros();
+    EXPECT_EQ(kb.save_macro(), Json::parse(R"j([[["text", "hi"]], [["tap", "KC_A"]]])j"));
+
+    // A buffer filled to its end must end in 0 itself.
+    fw.device.requests.clear();
+    EXPECT_THROW(kb.set_macro(Bytes(64, 0x61)), std::runtime_error);
+    EXPECT_TRUE(fw.device.requests.empty());
+}
+
+// What this keyboard cannot play is left out of a restore and said, the rest
+// is written: delays on firmware without them, and macros it cannot play,
+// which keep what the keyboard holds.
+TEST_F(MacroBuffer, RestoringLeavesOutWhatThisKeyboardCannotPlay)
+{
+    fw.count = 3;
+    fw.buffer = hex_bytes("6F 6C 64 00 00 00");
+    struct Case {
+        int protocol;
+        const char *macros;
+        const char *written;
+        const char *warning; // empty: none
+    };
+    const Case cases[] = {
+        {1, R"j([[["text", "a"], ["delay", 10], ["text", "b"], ["delay", 5]]])j", "61 62 00 00 00",
+         "delays left out of M0 (2)"},
+        {-1, R"j([[["text", "café"]], [["text", "x"]]])j", "6F 6C 64 00 78 00 00",
+         "M0 is kept as the keyboard holds it: macro M0, action 1 (text): \"é\" (U+00E9) is not an ASCII"},
+        {3, R"j([[], [["tap", "MO(1)"]], [["tap", "LCTL(KC_A)"]]])j", "00 00 01 02 E0 01 01 04 01 03 E0 00",
+         "M1 is kept as the keyboard holds it"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.macros);
+        kb.nolt_protocol = c.protocol;
+        load();
+        std::vector<std::string> warnings;
+        log::set_sink([&](log::Level, const std::string &m) { warnings.push_back(m); });
+        kb.restore_macros(Json::parse(c.macros));
+        log::set_sink({});
+        EXPECT_EQ(hex_text(kb.macro), c.written);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_THAT(warnings[0], HasSubstr(c.warning));
+        fw.buffer = hex_bytes("6F 6C 64 00 00 00");
+        fw.buffer.resize(fw.size, 0);
+    }
 }
 
 TEST_F(MacroBuffer, RefusedActionsSendNothing)
@@ -552,6 +654,11 @@ TEST(MacroText, RefusalsNameTheCheckAndTheElement)
         {"[[\"tap\", \"KC_A\"], [\"text\"]]", 6, Kind::NoValue, 1},
         {"[[\"wait\"], [\"delay\", 65025]]", 6, Kind::Refused, 1},
         {"[[\"text\", \"a\\u0000b\"]]", 6, Kind::Refused, 0},
+        {"[[\"text\", 5]]", 6, Kind::NotAText, 0},
+        {"[[\"delay\", \"soon\"]]", 6, Kind::NotANumber, 0},
+        {"[[\"tap\", \"KC_A\", 4]]", 6, Kind::NotAKeyName, 0},
+        {"[[\"text\", \"ok\"], [\"tap\", \"MO(1)\"]]", 3, Kind::Refused, 1},
+        {"[[\"text\", \"ok\"], [\"text\", \"é\"]]", -1, Kind::Refused, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -565,4 +672,75 @@ TEST(MacroText, RefusalsNameTheCheckAndTheElement)
     ASSERT_FALSE(taken.refusal.has_value());
     EXPECT_TRUE(
         macro_actions_equal(taken.actions, actions(Json::parse(R"([["text", "hi"], ["delay", 300]])"))));
+}
+
+// Input far beyond what the keyboard can hold is refused as soon as the
+// actions read so far pass what one macro can take, before the rest is read;
+// lines that encode to nothing count one byte each.
+TEST(MacroText, InputBeyondTheMacroMemoryIsRefusedEarly)
+{
+    using Kind = MacroTextRefusal::Kind;
+    EXPECT_EQ(macro_size_limit(16, 100), 84u);
+    EXPECT_EQ(macro_size_limit(16, 10), 0u);
+    std::string taps = "[";
+    for (int i = 0; i < 100000; ++i)
+        taps += i ? ", [\"tap\", \"KC_A\"]" : "[\"tap\", \"KC_A\"]";
+    taps += "]";
+    std::string empties = "[";
+    for (int i = 0; i < 100; ++i)
+        empties += i ? ", [\"text\", \"\"]" : "[\"text\", \"\"]";
+    empties += "]";
+    struct Case {
+        std::string text;
+        size_t limit;
+        std::optional<size_t> refused_at;
+    };
+    const Case cases[] = {
+        {taps, 84, 28},                             // 3 bytes each: the 29th passes 84
+        {R"([["text", "abcd"]])", 4, std::nullopt}, // exactly the limit
+        {R"([["text", "abcde"]])", 4, 0},
+        {R"([["text", "日本"]])", 5, 0}, // 6 bytes in UTF-8
+        {empties, 84, 84},               // no bytes, but 85 lines
+        {empties, 100, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        const ParsedMacroText parsed = parse_macro_text(c.text, 6, c.limit);
+        if (!c.refused_at) {
+            EXPECT_FALSE(parsed.refusal.has_value());
+            continue;
+        }
+        ASSERT_TRUE(parsed.refusal.has_value());
+        EXPECT_EQ(parsed.refusal->kind, Kind::TooLong);
+        EXPECT_EQ(parsed.refusal->element, *c.refused_at);
+        EXPECT_EQ(
+            parsed.refusal->reason.text(),
+            format("The macro needs more than {} bytes, more than the keyboard's macro memory can hold.",
+                   c.limit));
+        EXPECT_TRUE(parsed.actions.empty());
+    }
+}
+
+// Bytes the actions do not give back exactly: text that is not UTF-8, record
+// codes this program does not know, records cut short, and records older
+// firmware cannot play.
+TEST_F(MacroCodec, MacrosWhoseBytesTheActionsDoNotGiveBackAreNamed)
+{
+    struct Case {
+        int protocol;
+        const char *buffer;
+        std::vector<int> inexact;
+    };
+    const Case cases[] = {
+        {6, "C3 28 00 61 01 09 62 00 68 69 00 01 01 04 01 04 2E 02 00", {0, 1}},
+        {6, "C3 A9 00 01 05 04 01 00 61 01 04 05 00 00", {2}},
+        {3, "01 05 04 01 00 00 00 00", {0}},
+        {-1, "63 61 66 C3 A9 00 02 E0 01 04 03 E0 00 00 00", {0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.buffer);
+        Codec codec(c.protocol, 4);
+        codec.kb.macro = hex_bytes(c.buffer);
+        EXPECT_EQ(codec.kb.inexact_macros(), c.inexact);
+    }
 }

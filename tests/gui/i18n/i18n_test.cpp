@@ -329,6 +329,22 @@ const char *const FIXED_KEYS[] = {
     "Authentication was cancelled; nothing can be recorded.",
     "Authentication was refused or is not available; nothing can be recorded.",
     "The key recorder stopped unexpectedly.",
+    "macro M{}, action {} ({}): {}",
+    "action {} ({}): {}",
+    "{} action: {}",
+    "{} is not a key a macro can press",
+    "the keycode {} ({}) cannot be written into a macro",
+    "the text holds the character with code 0, which would end the macro",
+    "a delay of {} ms is negative",
+    "a delay of {} ms is longer than the {} ms a macro can wait",
+    "\"{}\" ({}) is not an ASCII character: this keyboard can only type ASCII text",
+    "this keyboard can play only basic keys, alone or with modifiers, in a macro: {} is neither",
+    "The macro needs more than {} bytes, more than the keyboard's macro memory can hold.",
+    "its value must be a text",
+    "its value must be a whole number of milliseconds",
+    "its item {} is not a keycode name",
+    "The keyboard holds bytes in this macro that the editor cannot show exactly. They are kept as they are "
+    "unless you change this macro.",
 
     // Saved layout file
     "Saved keymap belongs to a different keyboard, are you sure you want to continue?",
@@ -345,7 +361,6 @@ const char *const FIXED_KEYS[] = {
     "encoders",
     "layout options",
     "macros",
-    "macro bytes",
     "keymap",
     "tap_dance",
     "combo",
@@ -358,7 +373,9 @@ const char *const FIXED_KEYS[] = {
     "the file holds none",
     "this keyboard has none",
     "beyond the keyboard's macro count",
-    "they do not fit the keyboard's macro buffer",
+    "delays in macro M{}",
+    "macro M{} (action {})",
+    "from M{} on they do not fit: they take {} bytes, the keyboard's macro buffer holds {}",
     "Tap dance entries written: {}",
     "Combos written: {}",
     "Key overrides written: {}",
@@ -390,6 +407,8 @@ const char *const FIXED_KEYS[] = {
     "read-back",
     "A firmware update is running. Wait until it ends before closing the window.",
     "The layout was not saved:\n{}",
+    "The layout was saved, but these macros hold bytes a layout file cannot keep exactly; they are saved as "
+    "close as their actions allow: {}",
 };
 
 QString unsupported_protocol_key(const QString &address)
@@ -550,7 +569,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
         expected.insert(QString::fromUtf8(k));
     expected.insert(unsupported_protocol_key(links::download_url()));
     expected.insert(no_device_key(links::shop_url()));
-    ASSERT_EQ(expected.size(), 350) << "the list of keys has a duplicate";
+    ASSERT_EQ(expected.size(), 367) << "the list of keys has a duplicate";
     const auto dict = i18n_dict();
     QSet<QString> actual;
     for (auto it = dict.begin(); it != dict.end(); ++it)
@@ -559,7 +578,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
         ADD_FAILURE() << "missing: " << k.toStdString();
     for (const QString &k : actual - expected)
         ADD_FAILURE() << "not a program text: " << k.toStdString();
-    EXPECT_EQ(dict.size(), 350);
+    EXPECT_EQ(dict.size(), 367);
 }
 
 TEST_F(I18nTest, TranslationsKeepPlaceholdersLinesAndMarkup)

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -166,6 +167,33 @@ TEST_F(LinuxRecorderTest, AStandInChildIsReadLineByLineAndEndedWithQ)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString own = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     EXPECT_EQ(QString::fromUtf8(f.readAll()), own + "\n--linux-recorder\ngot:q\n");
+}
+
+// While pkexec still asks for the password, the child reads no "q" and prints
+// nothing: a stop ends it at once instead of waiting for it.
+TEST_F(LinuxRecorderTest, StoppingBehindThePasswordPromptEndsAtOnce)
+{
+    const QString prompt = write_script(dir, "prompting-pkexec", "exec sleep 600\n");
+    LinuxRecorder recorder;
+    recorder.launcher = prompt;
+    recorder.stop_timeout_ms = 20000;
+    QSignalSpy stopped(&recorder, &Recorder::stopped);
+    QSignalSpy failed(&recorder, &Recorder::failed);
+    recorder.start();
+    ASSERT_NE(recorder.process, nullptr);
+    ASSERT_TRUE(recorder.process->waitForStarted(5000));
+    QSignalSpy gone(recorder.process, &QObject::destroyed);
+    QElapsedTimer timer;
+    timer.start();
+    recorder.stop();
+    // Far below the 20 s a wait for the child would take.
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(stopped.count(), 1);
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_FALSE(recorder.is_recording());
+    EXPECT_EQ(recorder.process, nullptr);
+    // The child was ended: its process object goes once it has finished.
+    EXPECT_TRUE(gone.count() == 1 || gone.wait(5000));
 }
 
 TEST_F(LinuxRecorderTest, AChildThatCannotRunEndsTheRecordingWithAReason)

@@ -102,8 +102,8 @@ TEST_F(MacroEditorSim, SaveUnlocksFirstThenWritesTheBufferOnce)
     }
     EXPECT_EQ(count_prefix(log, {CMD_VIA_NOLT_PREFIX, CMD_NOLT_UNLOCK_START}), 1u);
     EXPECT_LT(last_poll, first_write);
-    // 3 + 40 + 16 terminators = 59 bytes: three chunks, each once.
-    EXPECT_EQ(count_prefix(log, {CMD_VIA_MACRO_SET_BUFFER}), 3u);
+    // 3 + 40 + 16 terminators = 59 bytes: three chunks, each once, and the buffer's last byte.
+    EXPECT_EQ(count_prefix(log, {CMD_VIA_MACRO_SET_BUFFER}), 4u);
     const Bytes expected = kb().macros_serialize(
         {page(0).actions(), page(1).actions(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}});
     EXPECT_EQ(kb().macro, expected);
@@ -257,7 +257,7 @@ TEST_F(MacroEditorSim, TextEditorInputThatCannotBeTakenLeavesThePageAsItWas)
         EXPECT_EQ(p.macro_text(), text_before);
         EXPECT_EQ(title(0).toStdString(), "M0");
     }
-    EXPECT_EQ(sim->count_requests(0, {CMD_VIA_MACRO_SET_BUFFER}), 1u);
+    EXPECT_EQ(sim->count_requests(0, {CMD_VIA_MACRO_SET_BUFFER}), 2u);
 
     // Unknown actions are left out; short texts empty the page.
     EXPECT_EQ(p.apply_text(R"([["wait", 5], ["tap", "KC_A"]])"), QString());
@@ -336,4 +336,134 @@ TEST_F(MacroEditorSim, PagesAreKeptForTheNextKeyboardAndOnlyItsCountShows)
     EXPECT_EQ(editor->macro_tabs.size(), 16u);
     editor->rebuild(nullptr);
     EXPECT_FALSE(editor->valid());
+}
+
+// Qt's line edit stops at 32767 characters by default: a longer text would be
+// cut at its first edit.
+TEST_F(MacroEditorSim, ATextLongerThan32767CharactersKeepsEveryCharacter)
+{
+    start({{"macro_buffer_size", 40000}, {"macro_buffer", std::string(33000, 'x')}});
+    auto &text = dynamic_cast<ActionTextUI &>(*page(0).lines.at(0)->action_ui);
+    EXPECT_EQ(text.text->text().size(), 33000);
+    text.text->end(false);
+    QTest::keyClick(text.text, Qt::Key_Backspace);
+    EXPECT_EQ(text.text->text().size(), 32999);
+    ASSERT_TRUE(editor->btn_save->isEnabled());
+    editor->btn_save->click();
+    const Bytes fw = firmware_buffer();
+    EXPECT_EQ(std::string(fw.begin(), fw.begin() + 33000), std::string(32999, 'x') + std::string(1, '\0'));
+}
+
+// Input beyond what one macro can hold is refused with the figure, and no line
+// is built for it: 100 bytes less 16 terminators leave 84.
+TEST_F(MacroEditorSim, TextEditorInputBeyondTheMacroMemoryIsRefusedWithTheFigure)
+{
+    start({{"macro_buffer_size", 100}});
+    page(0).on_tap_enter();
+    auto repeated = [](const char *element, int n) {
+        QString out = QStringLiteral("[");
+        for (int i = 0; i < n; ++i)
+            out += (i ? QStringLiteral(", ") : QString()) + QString::fromUtf8(element);
+        return out + QStringLiteral("]");
+    };
+    struct Case {
+        QString text;
+        bool taken;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {repeated(R"(["tap", "KC_A"])", 20000), false, 1},
+        {repeated(R"(["text", ""])", 85), false, 1},
+        {repeated(R"(["tap", "KC_A"])", 28), true, 28},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString());
+        const QString error = page(0).apply_text(c.text);
+        EXPECT_EQ(error.isEmpty(), c.taken) << error.toStdString();
+        if (!c.taken)
+            EXPECT_TRUE(error.contains(QStringLiteral("more than 84 bytes"))) << error.toStdString();
+        EXPECT_EQ(page(0).lines.size(), c.lines);
+    }
+}
+
+// Bytes the editor cannot show exactly (text that is not UTF-8, a record code
+// it does not know, a record cut short) load unchanged and go back byte for
+// byte when another macro is saved; the pages say so.
+TEST_F(MacroEditorSim, MacrosNobodyEditedAreWrittenBackByteForByte)
+{
+    const std::vector<int> hostile = {0xC3, 0x28, 0,    0x61, 0x01, 0x09, 0x62, 0,
+                                      0x01, 0x01, 0x04, 0x01, 0x04, 0x05, 0};
+    start({{"macro_buffer", hostile}});
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(title(i).toStdString(), "M" + std::to_string(i));
+    EXPECT_FALSE(editor->btn_save->isEnabled());
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(page(i).lbl_inexact->isVisibleTo(&page(i)), i < 3) << i;
+
+    page(3).on_tap_enter();
+    EXPECT_EQ(title(0).toStdString(), "M0");
+    EXPECT_EQ(title(3).toStdString(), "M3*");
+    editor->btn_save->click();
+    Bytes expected(hostile.begin(), hostile.end());
+    for (uint8_t b : {0x01, 0x01, 0x28, 0x00})
+        expected.push_back(b);
+    expected.resize(expected.size() + 12, 0);
+    EXPECT_EQ(kb().macro, expected);
+    const Bytes fw = firmware_buffer();
+    EXPECT_EQ(Bytes(fw.begin(), fw.begin() + static_cast<long>(expected.size())), expected);
+    EXPECT_TRUE(page(0).lbl_inexact->isVisibleTo(&page(0)));
+    EXPECT_FALSE(editor->btn_save->isEnabled());
+
+    // An edit replaces the macro with what its page shows.
+    page(1).on_tap_enter();
+    EXPECT_EQ(title(1).toStdString(), "M1*");
+    EXPECT_FALSE(page(1).lbl_inexact->isVisibleTo(&page(1)));
+    EXPECT_TRUE(editor->btn_save->isEnabled());
+}
+
+// Refusals come from the translation table, the macro and the action included.
+TEST_F(MacroEditorSim, RefusalsReadInTheUsersLanguage)
+{
+    set_language("zh");
+    start();
+    EXPECT_EQ(page(0).apply_text(R"([["text", "a"], ["delay", 65025]])").toStdString(),
+              "第 2 项：65025 毫秒的延时超过了宏最多能等待的 65024 毫秒");
+    page(0).on_tap_enter();
+    sequence_ui(page(0), 0).widgets[0]->set_keycode("0xff01");
+    EXPECT_EQ(editor->lbl_memory->text().toStdString(),
+              "无法保存：宏 M0，第 1 个动作（tap）：键码 0xff01（0xFF01）无法写入宏");
+}
+
+// Below generation 5 a modifier combination is played as presses around the
+// key; anything else above one byte is refused, naming macro and action.
+TEST_F(MacroEditorSim, OlderFirmwareGetsModifierCombinationsAsPresses)
+{
+    start({{"nolt_protocol", 3}});
+    const QString error = page(0).apply_text(R"j([["text", "a"], ["tap", "MO(1)"]])j");
+    EXPECT_TRUE(error.contains(QStringLiteral("Element 2"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("MO(1) is neither"))) << error.toStdString();
+    ASSERT_EQ(page(0).apply_text(R"j([["tap", "LCTL(KC_A)"]])j"), QString());
+    editor->btn_save->click();
+    const Bytes fw = firmware_buffer();
+    EXPECT_EQ(Bytes(fw.begin(), fw.begin() + 10),
+              Bytes({0x01, 0x02, 0xE0, 0x01, 0x01, 0x04, 0x01, 0x03, 0xE0, 0x00}));
+}
+
+// Firmware without the Nolt extension types ASCII only: the editor says which
+// character it cannot type as the user types it, and the text editor refuses it.
+TEST_F(MacroEditorSim, NonAsciiTextIsRefusedWithoutTheNoltExtension)
+{
+    start();
+    kb().nolt_protocol = -1;
+    editor->rebuild(device);
+    page(0).on_add_action();
+    dynamic_cast<ActionTextUI &>(*page(0).lines[0]->action_ui).text->setText(QStringLiteral("café"));
+    EXPECT_FALSE(editor->btn_save->isEnabled());
+    EXPECT_EQ(
+        editor->lbl_memory->text().toStdString(),
+        "Cannot save: macro M0, action 1 (text): \"é\" (U+00E9) is not an ASCII character: this keyboard "
+        "can only type ASCII text");
+    const QString error = page(1).apply_text(R"([["text", "你好"]])");
+    EXPECT_TRUE(error.contains(QStringLiteral("U+4F60"))) << error.toStdString();
+    EXPECT_TRUE(page(1).lines.empty());
 }

@@ -58,6 +58,18 @@ TEST_F(MacroEditorSim, Screenshots)
         .text->setText(QString(1100, QLatin1Char('x')));
     editor->tabs->setCurrentIndex(2);
     save(*page, "macros_4_memory_over.png");
+
+    // Bytes the editor cannot show exactly, and a key it cannot write, refused in Chinese.
+    Bytes hostile = {0xC3, 0x28, 0x61, 0x01, 0x09, 0x62, 0};
+    hostile.resize(static_cast<size_t>(kb().macro_count) + 6, 0);
+    kb().set_macro(hostile);
+    editor->rebuild(device);
+    editor->macro_tabs[2]->on_tap_enter();
+    dynamic_cast<ActionSequenceUI &>(*editor->macro_tabs[2]->lines[0]->action_ui)
+        .widgets[0]
+        ->set_keycode("0xff01");
+    editor->tabs->setCurrentIndex(0);
+    save(*page, "macros_5_kept_exactly_and_refusal.png");
     page.reset();
     set_language("en");
 }
