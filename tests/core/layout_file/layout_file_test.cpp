@@ -209,9 +209,10 @@ TEST_F(LayoutFile, FilesOfBiggerAndSmallerKeyboards)
     EXPECT_EQ(onto_small.keys, 3u * 20u);
     EXPECT_EQ(small.writes(), (std::map<std::string, size_t>{{"CMD_VIA_SET_KEYCODE", 60}}));
     for (const sim::Exchange &ex : small.backend->exchanges())
-        if (sim::command_name(ex.request) == "CMD_VIA_SET_KEYCODE")
+        if (sim::command_name(ex.request) == "CMD_VIA_SET_KEYCODE") {
             EXPECT_TRUE(ex.request[1] < 3 && ex.request[2] < 2 && ex.request[3] < 10)
                 << "a position the pad lacks";
+        }
     ASSERT_FALSE(onto_small.skipped.empty());
     EXPECT_EQ(onto_small.skipped[0].what, "keys");
     EXPECT_EQ(onto_small.skipped[0].count, 180u - 60u);
@@ -221,8 +222,9 @@ TEST_F(LayoutFile, FilesOfBiggerAndSmallerKeyboards)
     bigger.backend->clear_exchanges();
     bigger.kb->restore_layout(Loaded(pad()).kb->save_layout());
     for (const sim::Exchange &ex : bigger.backend->exchanges())
-        if (sim::command_name(ex.request) == "CMD_VIA_SET_KEYCODE")
+        if (sim::command_name(ex.request) == "CMD_VIA_SET_KEYCODE") {
             EXPECT_TRUE(ex.request[1] < 3 && ex.request[2] < 2 && ex.request[3] < 10);
+        }
     EXPECT_EQ(bigger.kb->layout.at({4, 2, 11}), "KC_F13");
 }
 

@@ -380,8 +380,9 @@ TEST_F(MacroEditorSim, TextEditorInputBeyondTheMacroMemoryIsRefusedWithTheFigure
         SCOPED_TRACE(c.text.left(40).toStdString());
         const QString error = page(0).apply_text(c.text);
         EXPECT_EQ(error.isEmpty(), c.taken) << error.toStdString();
-        if (!c.taken)
+        if (!c.taken) {
             EXPECT_TRUE(error.contains(QStringLiteral("more than 84 bytes"))) << error.toStdString();
+        }
         EXPECT_EQ(page(0).lines.size(), c.lines);
     }
 }
