@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Load, TransportFaults,
                          ::testing::Values(FaultCase{"three_dropped_replies", {0, 3, 0, -1}, 3, true},
                                            FaultCase{"two_short_writes", {0, 0, 2, -1}, 2, true},
                                            FaultCase{"twenty_dropped_replies", {0, 20, 0, -1}, 19, false},
-                                           FaultCase{"vanishes_mid_load", {0, 0, 0, 6}, 19, false}),
+                                           FaultCase{"vanishes_mid_load", {0, 0, 0, 6}, 0, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SimLoad, OpeningThroughTheDeviceListLoadsTheKeyboard)

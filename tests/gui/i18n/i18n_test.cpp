@@ -406,6 +406,9 @@ const char *const FIXED_KEYS[] = {
     "settings this keyboard does not have",
     "read-back",
     "A firmware update is running. Wait until it ends before closing the window.",
+    "The keyboard was unplugged or changed while the dialog was open: nothing was written.",
+    "outside the usual range ({} to {})",
+    "The keyboard stopped the unlock before it was complete.",
     "The layout was not saved:\n{}",
     "The layout was saved, but these macros hold bytes a layout file cannot keep exactly; they are saved as "
     "close as their actions allow: {}",
@@ -569,7 +572,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
         expected.insert(QString::fromUtf8(k));
     expected.insert(unsupported_protocol_key(links::download_url()));
     expected.insert(no_device_key(links::shop_url()));
-    ASSERT_EQ(expected.size(), 367) << "the list of keys has a duplicate";
+    ASSERT_EQ(expected.size(), 370) << "the list of keys has a duplicate";
     const auto dict = i18n_dict();
     QSet<QString> actual;
     for (auto it = dict.begin(); it != dict.end(); ++it)
@@ -578,7 +581,7 @@ TEST_F(I18nTest, TableHoldsExactlyTheProgramTexts)
         ADD_FAILURE() << "missing: " << k.toStdString();
     for (const QString &k : actual - expected)
         ADD_FAILURE() << "not a program text: " << k.toStdString();
-    EXPECT_EQ(dict.size(), 367);
+    EXPECT_EQ(dict.size(), 370);
 }
 
 TEST_F(I18nTest, TranslationsKeepPlaceholdersLinesAndMarkup)
