@@ -19,7 +19,7 @@ using ::testing::HasSubstr;
 namespace
 {
 
-std::string read_file(const fs::path &p)
+std::string link_target_text(const fs::path &p)
 {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
@@ -85,7 +85,7 @@ TEST_F(AtomicWriteThroughLinks, TheLinkStaysAndItsTargetIsReplaced)
             EXPECT_TRUE(fs::is_symlink(dir / "links" / name)) << name;
             EXPECT_EQ(fs::read_symlink(dir / "links" / name).string(), text);
         }
-        EXPECT_EQ(read_file(dir / "files" / "mine.nlt"), "new layout");
+        EXPECT_EQ(link_target_text(dir / "files" / "mine.nlt"), "new layout");
         EXPECT_EQ(entries(dir / "links"), link_names) << "nothing left beside the link";
         EXPECT_EQ(entries(dir / "files"), std::vector<std::string>{"mine.nlt"});
     }
