@@ -64,7 +64,7 @@ void BM_KeyboardReload(benchmark::State &state)
     for (auto _ : state) {
         Keyboard kb(handle.get());
         kb.reload();
-        benchmark::DoNotOptimize(kb.layout.size());
+        benchmark::DoNotOptimize(kb.image().layout.size());
         exchanges = kb.exchange_count;
         state.PauseTiming();
         sim->clear_exchanges();

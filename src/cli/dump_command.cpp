@@ -29,7 +29,7 @@ Json keyboard_json(const Keyboard &kb)
     o["layers"] = kb.layers;
     o["encoder_count"] = kb.encoder_count;
     o["layout_labels"] = kb.layout_labels ? *kb.layout_labels : Json(nullptr);
-    o["layout_options"] = kb.layout_options;
+    o["layout_options"] = kb.image().layout_options;
 
     Json keys = Json::array();
     for (const kle::Key &k : kb.keys) {
@@ -57,8 +57,8 @@ Json keyboard_json(const Keyboard &kb)
         for (int r = 0; r < kb.rows; ++r) {
             Json row = Json::array();
             for (int c = 0; c < kb.cols; ++c) {
-                auto it = kb.layout.find({l, r, c});
-                row.push_back(it != kb.layout.end() ? Json(it->second) : Json(nullptr));
+                auto it = kb.image().layout.find({l, r, c});
+                row.push_back(it != kb.image().layout.end() ? Json(it->second) : Json(nullptr));
             }
             layer.push_back(std::move(row));
         }
@@ -70,14 +70,14 @@ Json keyboard_json(const Keyboard &kb)
     for (int l = 0; l < kb.layers; ++l) {
         Json layer = Json::array();
         for (int e = 0; e < kb.encoder_count; ++e) {
-            auto d0 = kb.encoder_layout.find({l, e, 0});
-            auto d1 = kb.encoder_layout.find({l, e, 1});
-            if (d0 == kb.encoder_layout.end() && d1 == kb.encoder_layout.end()) {
+            auto d0 = kb.image().encoder_layout.find({l, e, 0});
+            auto d1 = kb.image().encoder_layout.find({l, e, 1});
+            if (d0 == kb.image().encoder_layout.end() && d1 == kb.image().encoder_layout.end()) {
                 layer.push_back(nullptr);
                 continue;
             }
-            layer.push_back(Json::array({d0 != kb.encoder_layout.end() ? Json(d0->second) : Json(nullptr),
-                                         d1 != kb.encoder_layout.end() ? Json(d1->second) : Json(nullptr)}));
+            layer.push_back(Json::array({d0 != kb.image().encoder_layout.end() ? Json(d0->second) : Json(nullptr),
+                                         d1 != kb.image().encoder_layout.end() ? Json(d1->second) : Json(nullptr)}));
         }
         encoder_keymap.push_back(std::move(layer));
     }

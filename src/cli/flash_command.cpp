@@ -58,9 +58,9 @@ Bytes read_package(const std::string &path)
 
 std::string key_name(Keyboard &kb, int row, int col)
 {
-    auto it = kb.layout.find({0, row, col});
+    auto it = kb.image().layout.find({0, row, col});
     std::string text = format("row {}, column {}", row, col);
-    if (it != kb.layout.end())
+    if (it != kb.image().layout.end())
         text += " (" + it->second + ")";
     return text;
 }
@@ -178,9 +178,6 @@ Json run_flash(const FlashOptions &opt, std::ostream &progress)
         keyboard->open();
         if (!keyboard->keyboard || !keyboard->keyboard->kasu)
             throw Failure{"the keyboard's definition declares no Nolt bootloader", 1};
-        keyboard->keyboard->unlock_hook = [&](Keyboard &kb) {
-            unlock_from_console(kb, progress, opt.unlock_timeout_ms);
-        };
         hooks.log("Preparing to flash...");
         auto boot = prepare_keyboard_flash(
             *keyboard, package, opt.restore, opt.keeper,

@@ -188,7 +188,6 @@ Json run_restore(RestoreOptions &opt, std::ostream &progress)
         closer.unlocked = true;
         unlock_from_console(k, progress, opt.unlock_timeout_ms);
     };
-    kb.unlock_hook = console_unlock;
     if (plan.needs_unlock) {
         try {
             console_unlock(kb);

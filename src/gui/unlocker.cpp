@@ -189,7 +189,23 @@ void Unlocker::install(LayoutEditor *layout_editor, MainWindow *main_window)
 {
     global_layout_editor = layout_editor;
     global_main_window = main_window;
-    Keyboard::set_default_unlock_hook([](Keyboard &keyboard) { Unlocker::unlock(keyboard); });
+}
+
+namespace
+{
+std::function<bool(Keyboard &)> g_unlock_function;
+}
+
+void Unlocker::set_unlock_function(std::function<bool(Keyboard &)> fn)
+{
+    g_unlock_function = std::move(fn);
+}
+
+Edit Unlocker::apply_edit(Keyboard &keyboard, const Edit &edit)
+{
+    if (keyboard.needs_unlock(edit))
+        unlock(keyboard);
+    return keyboard.apply(edit);
 }
 
 void Unlocker::on_dialog_finished(int retval)
@@ -199,6 +215,8 @@ void Unlocker::on_dialog_finished(int retval)
 
 bool Unlocker::unlock(Keyboard &keyboard)
 {
+    if (g_unlock_function)
+        return g_unlock_function(keyboard);
     if (keyboard.get_unlock_status() == 1)
         return true;
 

@@ -3,11 +3,14 @@
 // Unlocker::unlock first; it returns at once when the keyboard is unlocked.
 #pragma once
 
+#include "core/protocol/edit.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 class QProgressBar;
@@ -35,9 +38,14 @@ class Unlocker : public QDialog
     // keyboard that stops answering closes the dialog, releases the window and
     // throws the transport's error, so the caller sends nothing protected.
     static bool unlock(Keyboard &keyboard);
+    // Applies an edit to the keyboard, running the unlock first where the
+    // edit needs it (the bootloader key, the macro buffer). Every editor
+    // writes through here.
+    static Edit apply_edit(Keyboard &keyboard, const Edit &edit);
+    // Replaces what unlock() does, for tests; none restores the dialog.
+    static void set_unlock_function(std::function<bool(Keyboard &)> fn);
     static void on_dialog_finished(int retval);
-    // Registers the window's layout editor and the window itself, and makes
-    // unlock() the hook every keyboard calls before a protected write.
+    // Registers the window's layout editor and the window itself.
     static void install(LayoutEditor *layout_editor, MainWindow *main_window);
     // The dialog now waiting, or none (tests drive it through this).
     static Unlocker *active();

@@ -131,7 +131,7 @@ TEST_F(CliRestore, ALockedKeyboardIsUnlockedFirstAndLockedAgainHoldingWhatTheRep
 
     // The keyboard holds it all: the same file has nothing left to write.
     auto kb = open_first();
-    EXPECT_EQ(kb->keyboard->layout.at({0, 0, 0}), "QK_BOOT");
+    EXPECT_EQ(kb->keyboard->image().layout.at({0, 0, 0}), "QK_BOOT");
     const RestoreReport left = kb->keyboard->restore_layout(read_file(options.file), true);
     EXPECT_EQ(left.keys, 0u);
     EXPECT_FALSE(left.macros);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/device/hid.h"
+#include "core/protocol/keyboard_image.h"
 #include "core/protocol/wire.h"
 #include "core/types.h"
 
@@ -39,7 +40,13 @@ class BaseProtocol
     // byte ends the whole fetch with an error naming the index.
     std::vector<Record> _retrieve_dynamic_entries(uint8_t op, int count, const RecordLayout &layout);
 
+    // What the keyboard holds, as last read or written.
+    const KeyboardImage &image() const { return image_; }
+
   protected:
+    // Filled by the reads of each part; changed otherwise only by applying edits.
+    KeyboardImage image_;
+
     // One exchange through usb_send; 20 attempts unless the command says otherwise.
     Bytes send(const Bytes &msg, int retries = 20);
     // Reads `size` bytes of a keymap or macro buffer in pieces of at most 28.

@@ -25,14 +25,14 @@ void DummyKeyboard::reload_keymap()
 {
     for (int layer = 0; layer < layers; ++layer) {
         for (const auto &[row, col] : rowcol)
-            layout[{layer, row, col}] = "KC_NO";
+            image_.layout[{layer, row, col}] = "KC_NO";
         for (int idx : encoderpos) {
-            encoder_layout[{layer, idx, 0}] = "KC_NO";
-            encoder_layout[{layer, idx, 1}] = "KC_NO";
+            image_.encoder_layout[{layer, idx, 0}] = "KC_NO";
+            image_.encoder_layout[{layer, idx, 1}] = "KC_NO";
         }
     }
     if (layout_labels && !layout_labels->empty())
-        layout_options = 0;
+        image_.layout_options = 0;
 }
 
 void DummyKeyboard::reload_macros_early()
@@ -43,16 +43,16 @@ void DummyKeyboard::reload_macros_early()
 
 void DummyKeyboard::reload_macros_late()
 {
-    macro.assign(static_cast<size_t>(macro_count), 0);
+    image_.macro.assign(static_cast<size_t>(macro_count), 0);
 }
 
 void DummyKeyboard::reload_persistent_rgb()
 {
     set_lighting_systems(declared_lighting());
     // A new load starts from the fixed values again.
-    underglow_brightness = underglow_effect = underglow_effect_speed = -1;
-    backlight_brightness = backlight_effect = -1;
-    rgb_mode = rgb_speed = -1;
+    image_.underglow_brightness = image_.underglow_effect = image_.underglow_effect_speed = -1;
+    image_.backlight_brightness = image_.backlight_effect = -1;
+    image_.rgb_mode = image_.rgb_speed = -1;
     if (lighting_noltrgb) {
         rgb_version = 1;
         rgb_maximum_brightness = 128;
@@ -64,55 +64,61 @@ void DummyKeyboard::reload_persistent_rgb()
 // live only here.
 void DummyKeyboard::reload_rgb()
 {
-    if (lighting_qmk_rgblight && underglow_brightness == -1) {
-        underglow_brightness = 128;
-        underglow_effect = 1;
-        underglow_effect_speed = 5;
-        underglow_color = {32, 64};
+    if (lighting_qmk_rgblight && image_.underglow_brightness == -1) {
+        image_.underglow_brightness = 128;
+        image_.underglow_effect = 1;
+        image_.underglow_effect_speed = 5;
+        image_.underglow_color = {32, 64};
     }
-    if (lighting_qmk_backlight && backlight_brightness == -1) {
-        backlight_brightness = 42;
-        backlight_effect = 0;
+    if (lighting_qmk_backlight && image_.backlight_brightness == -1) {
+        image_.backlight_brightness = 42;
+        image_.backlight_effect = 0;
     }
-    if (lighting_noltrgb && rgb_mode == -1) {
-        rgb_mode = 2;
-        rgb_speed = 90;
-        rgb_hsv = {16, 32, 64};
+    if (lighting_noltrgb && image_.rgb_mode == -1) {
+        image_.rgb_mode = 2;
+        image_.rgb_speed = 90;
+        image_.rgb_hsv = {16, 32, 64};
     }
 }
 
 // No device behind it: a lighting change lives in the image only.
 void DummyKeyboard::send_lighting(const Bytes &, int) {}
 
-void DummyKeyboard::set_key(int layer, int row, int col, const std::string &code)
+bool DummyKeyboard::write(const Edit &edit)
 {
-    auto it = layout.find({layer, row, col});
-    if (it == layout.end())
-        throw std::runtime_error(format("no key at layer {}, row {}, column {}", layer, row, col));
-    it->second = code;
-}
-
-void DummyKeyboard::set_encoder(int layer, int index, int direction, const std::string &code)
-{
-    auto it = encoder_layout.find({layer, index, direction});
-    if (it == encoder_layout.end())
-        throw std::runtime_error(
-            format("no encoder at layer {}, index {}, direction {}", layer, index, direction));
-    it->second = code;
-}
-
-void DummyKeyboard::set_layout_options(uint32_t options)
-{
-    if (layout_options == -1 || layout_options == static_cast<int64_t>(options))
-        return;
-    layout_options = options;
-}
-
-void DummyKeyboard::set_macro(const Bytes &data)
-{
-    if (data.size() > static_cast<size_t>(macro_memory))
-        throw std::runtime_error(format("the macro is too big: got {} max {}", data.size(), macro_memory));
-    macro = data;
+    if (auto *e = std::get_if<KeyEdit>(&edit)) {
+        auto it = image_.layout.find({e->layer, e->row, e->col});
+        if (it == image_.layout.end())
+            throw std::runtime_error(
+                format("no key at layer {}, row {}, column {}", e->layer, e->row, e->col));
+        const bool changed = it->second != e->code;
+        it->second = e->code;
+        return changed;
+    }
+    if (auto *e = std::get_if<EncoderEdit>(&edit)) {
+        auto it = image_.encoder_layout.find({e->layer, e->index, e->direction});
+        if (it == image_.encoder_layout.end())
+            throw std::runtime_error(
+                format("no encoder at layer {}, index {}, direction {}", e->layer, e->index, e->direction));
+        const bool changed = it->second != e->code;
+        it->second = e->code;
+        return changed;
+    }
+    if (auto *e = std::get_if<LayoutOptionsEdit>(&edit)) {
+        if (image_.layout_options == -1 || image_.layout_options == static_cast<int64_t>(e->options))
+            return false;
+        image_.layout_options = e->options;
+        return true;
+    }
+    if (auto *e = std::get_if<MacroBufferEdit>(&edit)) {
+        if (e->data.size() > static_cast<size_t>(macro_memory))
+            throw std::runtime_error(
+                format("the macro is too big: got {} max {}", e->data.size(), macro_memory));
+        const bool changed = image_.macro != e->data;
+        image_.macro = e->data;
+        return changed;
+    }
+    return Keyboard::write(edit);
 }
 
 void DummyKeyboard::reset() {}

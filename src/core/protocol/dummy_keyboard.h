@@ -32,10 +32,6 @@ class DummyKeyboard : public Keyboard
     void reload_persistent_rgb() override;
     void reload_rgb() override;
 
-    void set_key(int layer, int row, int col, const std::string &code) override;
-    void set_encoder(int layer, int index, int direction, const std::string &code) override;
-    void set_layout_options(uint32_t options) override;
-    void set_macro(const Bytes &data) override;
     void reset() override;
     Bytes get_uid() override;
 
@@ -47,6 +43,8 @@ class DummyKeyboard : public Keyboard
     void lock() override;
 
   protected:
+    // Keys, encoders, layout options and macros live in the image only.
+    bool write(const Edit &edit) override;
     void send_lighting(const Bytes &msg, int retries) override;
 };
 

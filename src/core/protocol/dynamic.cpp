@@ -13,11 +13,6 @@ namespace nolt
 namespace
 {
 
-// Set entry attempts: tap dance and combos are retried, key overrides and alt
-// repeat keys go out once.
-constexpr int SET_RETRIES_RETRIED = 20;
-constexpr int SET_RETRIES_ONCE = 1;
-
 // The number a keycode string travels as. One that does not fit 16 bits is
 // refused: its low bits would name another keycode.
 uint16_t entry_keycode(const std::string &code)
@@ -335,10 +330,10 @@ void ProtocolDynamic::reload_dynamic()
     supported_features.clear();
     if (nolt_protocol < NOLT_PROTOCOL_DYNAMIC) {
         tap_dance_count = combo_count = key_override_count = alt_repeat_key_count = 0;
-        tap_dance_entries.clear();
-        combo_entries.clear();
-        key_override_entries.clear();
-        alt_repeat_key_entries.clear();
+        image_.tap_dance_entries.clear();
+        image_.combo_entries.clear();
+        image_.key_override_entries.clear();
+        image_.alt_repeat_key_entries.clear();
         return;
     }
     const Bytes reply =
@@ -382,135 +377,65 @@ void reload_table(ProtocolDynamic &kb, std::vector<Entry> &entries, uint8_t op, 
 
 void ProtocolDynamic::reload_tap_dance()
 {
-    reload_table(*this, tap_dance_entries, DYNAMIC_NOLT_TAP_DANCE_GET, tap_dance_count,
+    reload_table(*this, image_.tap_dance_entries, DYNAMIC_NOLT_TAP_DANCE_GET, tap_dance_count,
                  TAP_DANCE_RECORD_SIZE);
 }
 
 void ProtocolDynamic::reload_combo()
 {
-    reload_table(*this, combo_entries, DYNAMIC_NOLT_COMBO_GET, combo_count, COMBO_RECORD_SIZE);
+    reload_table(*this, image_.combo_entries, DYNAMIC_NOLT_COMBO_GET, combo_count, COMBO_RECORD_SIZE);
 }
 
 void ProtocolDynamic::reload_key_override()
 {
-    reload_table(*this, key_override_entries, DYNAMIC_NOLT_KEY_OVERRIDE_GET, key_override_count,
+    reload_table(*this, image_.key_override_entries, DYNAMIC_NOLT_KEY_OVERRIDE_GET, key_override_count,
                  KEY_OVERRIDE_RECORD_SIZE);
 }
 
 void ProtocolDynamic::reload_alt_repeat_key()
 {
-    reload_table(*this, alt_repeat_key_entries, DYNAMIC_NOLT_ALT_REPEAT_KEY_GET, alt_repeat_key_count,
+    reload_table(*this, image_.alt_repeat_key_entries, DYNAMIC_NOLT_ALT_REPEAT_KEY_GET, alt_repeat_key_count,
                  ALT_REPEAT_KEY_RECORD_SIZE);
 }
 
 const TapDanceEntry &ProtocolDynamic::tap_dance_get(int index) const
 {
-    return entry_at(tap_dance_entries, index, "tap dance");
+    return entry_at(image_.tap_dance_entries, index, "tap dance");
 }
 
 const ComboEntry &ProtocolDynamic::combo_get(int index) const
 {
-    return entry_at(combo_entries, index, "combo");
+    return entry_at(image_.combo_entries, index, "combo");
 }
 
 const KeyOverrideEntry &ProtocolDynamic::key_override_get(int index) const
 {
-    return entry_at(key_override_entries, index, "key override");
+    return entry_at(image_.key_override_entries, index, "key override");
 }
 
 const AltRepeatKeyEntry &ProtocolDynamic::alt_repeat_key_get(int index) const
 {
-    return entry_at(alt_repeat_key_entries, index, "alt repeat key");
-}
-
-void ProtocolDynamic::set_entry(uint8_t op, int index, const Bytes &record, int retries, bool needs_unlock)
-{
-    if (needs_unlock)
-        unlock_for_entry_write();
-    Bytes req(4 + record.size());
-    req[0] = CMD_VIA_NOLT_PREFIX;
-    req[1] = CMD_NOLT_DYNAMIC_ENTRY_OP;
-    req[2] = op;
-    req[3] = static_cast<uint8_t>(index);
-    std::copy(record.begin(), record.end(), req.begin() + 4);
-    send(req, retries);
-}
-
-namespace
-{
-
-// The write of one entry: skipped when unchanged; memory takes the entry only
-// once the message went out. The index is looked up again after the unlock,
-// which may have reloaded the keyboard.
-template <typename Entry, typename Send>
-void write_entry(std::vector<Entry> &entries, int index, const Entry &entry, const char *table, Send send)
-{
-    if (entry_at(entries, index, table) == entry)
-        return;
-    send();
-    entry_at(entries, index, table);
-    entries[static_cast<size_t>(index)] = entry;
-}
-
-bool is_boot(const std::string &code)
-{
-    return code == RESET_KEYCODE;
-}
-
-} // namespace
-
-void ProtocolDynamic::tap_dance_set(int index, const TapDanceEntry &entry)
-{
-    write_entry(tap_dance_entries, index, entry, "tap dance", [&] {
-        bool boot = false;
-        for (const std::string *code : entry.keycodes())
-            boot = boot || is_boot(*code);
-        set_entry(DYNAMIC_NOLT_TAP_DANCE_SET, index, entry.serialize(), SET_RETRIES_RETRIED, boot);
-    });
-}
-
-void ProtocolDynamic::combo_set(int index, const ComboEntry &entry)
-{
-    write_entry(combo_entries, index, entry, "combo", [&] {
-        set_entry(DYNAMIC_NOLT_COMBO_SET, index, entry.serialize(), SET_RETRIES_RETRIED,
-                  is_boot(entry.output));
-    });
-}
-
-void ProtocolDynamic::key_override_set(int index, const KeyOverrideEntry &entry)
-{
-    write_entry(key_override_entries, index, entry, "key override", [&] {
-        set_entry(DYNAMIC_NOLT_KEY_OVERRIDE_SET, index, entry.serialize(), SET_RETRIES_ONCE,
-                  is_boot(entry.replacement));
-    });
-}
-
-void ProtocolDynamic::alt_repeat_key_set(int index, const AltRepeatKeyEntry &entry)
-{
-    write_entry(alt_repeat_key_entries, index, entry, "alt repeat key", [&] {
-        set_entry(DYNAMIC_NOLT_ALT_REPEAT_KEY_SET, index, entry.serialize(), SET_RETRIES_ONCE,
-                  is_boot(entry.keycode) || is_boot(entry.alt_keycode));
-    });
+    return entry_at(image_.alt_repeat_key_entries, index, "alt repeat key");
 }
 
 Json ProtocolDynamic::save_tap_dance() const
 {
-    return save_list(tap_dance_entries);
+    return save_list(image_.tap_dance_entries);
 }
 
 Json ProtocolDynamic::save_combo() const
 {
-    return save_list(combo_entries);
+    return save_list(image_.combo_entries);
 }
 
 Json ProtocolDynamic::save_key_override() const
 {
-    return save_list(key_override_entries);
+    return save_list(image_.key_override_entries);
 }
 
 Json ProtocolDynamic::save_alt_repeat_key() const
 {
-    return save_list(alt_repeat_key_entries);
+    return save_list(image_.alt_repeat_key_entries);
 }
 
 std::vector<TapDanceEntry> ProtocolDynamic::check_tap_dance(const Json &list) const
@@ -518,23 +443,9 @@ std::vector<TapDanceEntry> ProtocolDynamic::check_tap_dance(const Json &list) co
     return restore_list<TapDanceEntry>(list, tap_dance_count, "tap dance");
 }
 
-void ProtocolDynamic::restore_tap_dance(const Json &list)
-{
-    const auto entries = check_tap_dance(list);
-    for (size_t i = 0; i < entries.size(); ++i)
-        tap_dance_set(static_cast<int>(i), entries[i]);
-}
-
 std::vector<ComboEntry> ProtocolDynamic::check_combo(const Json &list) const
 {
     return restore_list<ComboEntry>(list, combo_count, "combo");
-}
-
-void ProtocolDynamic::restore_combo(const Json &list)
-{
-    const auto entries = check_combo(list);
-    for (size_t i = 0; i < entries.size(); ++i)
-        combo_set(static_cast<int>(i), entries[i]);
 }
 
 std::vector<KeyOverrideEntry> ProtocolDynamic::check_key_override(const Json &list) const
@@ -542,23 +453,9 @@ std::vector<KeyOverrideEntry> ProtocolDynamic::check_key_override(const Json &li
     return restore_list<KeyOverrideEntry>(list, key_override_count, "key override");
 }
 
-void ProtocolDynamic::restore_key_override(const Json &list)
-{
-    const auto entries = check_key_override(list);
-    for (size_t i = 0; i < entries.size(); ++i)
-        key_override_set(static_cast<int>(i), entries[i]);
-}
-
 std::vector<AltRepeatKeyEntry> ProtocolDynamic::check_alt_repeat_key(const Json &list) const
 {
     return restore_list<AltRepeatKeyEntry>(list, alt_repeat_key_count, "alt repeat key");
-}
-
-void ProtocolDynamic::restore_alt_repeat_key(const Json &list)
-{
-    const auto entries = check_alt_repeat_key(list);
-    for (size_t i = 0; i < entries.size(); ++i)
-        alt_repeat_key_set(static_cast<int>(i), entries[i]);
 }
 
 } // namespace nolt

@@ -24,9 +24,6 @@ namespace
 
 constexpr uint8_t CMD_VIA_JUMP_TO_BOOTLOADER = 0x0B; // the VIA command has no named constant
 
-std::mutex g_hook_mutex;
-UnlockHook g_default_unlock_hook;
-
 const char *lzma_error_text(lzma_ret r)
 {
     switch (r) {
@@ -69,17 +66,6 @@ int matrix_size(const Json &matrix, const char *member)
             "the keyboard definition's \"matrix\".\"{}\" is {}, more than the {} a keyboard can address",
             member, size, MAX_MATRIX_SIZE));
     return size;
-}
-
-// The number a keycode string is sent as. One that does not fit the 16 bits of
-// the command is refused: its low bits would assign another keycode.
-uint16_t wire_keycode(const std::string &code)
-{
-    const KeycodeValue value = Keycode::deserialize(code);
-    if (value > KEYCODE_MAX)
-        throw std::runtime_error(
-            format("the keycode {} (0x{:X}) does not fit the 16 bits this keyboard takes", code, value));
-    return static_cast<uint16_t>(value);
 }
 
 const Json &keymap_of(const Json &def)
@@ -143,26 +129,18 @@ Json parse_definition(const std::string &text)
     }
 }
 
-void Keyboard::set_default_unlock_hook(UnlockHook hook)
-{
-    std::lock_guard<std::mutex> lock(g_hook_mutex);
-    g_default_unlock_hook = std::move(hook);
-}
-
 Keyboard::Keyboard(HidDevice *d, UsbSend send_fn)
 {
     dev = d;
     usb_send = std::move(send_fn);
-    std::lock_guard<std::mutex> lock(g_hook_mutex);
-    unlock_hook = g_default_unlock_hook;
 }
 
 void Keyboard::reload(const Json *sideload_json)
 {
     rowcol.clear();
     encoderpos.clear();
-    layout.clear();
-    encoder_layout.clear();
+    image_.layout.clear();
+    image_.encoder_layout.clear();
     reload_layout(sideload_json);
     reload_layers();
     reload_macros_early();
@@ -184,18 +162,6 @@ std::string Keyboard::declared_lighting() const
     if (auto it = definition.find("lighting"); it != definition.end() && it->is_string())
         return it->get<std::string>();
     return {};
-}
-
-void Keyboard::unlock_for_macro_write()
-{
-    if (unlock_hook)
-        unlock_hook(*this);
-}
-
-void Keyboard::unlock_for_entry_write()
-{
-    if (unlock_hook)
-        unlock_hook(*this);
 }
 
 KeycodeKeyboardInfo Keyboard::keycode_info() const
@@ -306,6 +272,7 @@ void Keyboard::apply_definition(const Json &def)
     const Json &layouts = def["layouts"];
     auto labels = layouts.find("labels");
     layout_labels = labels != layouts.end() ? std::optional<Json>(*labels) : std::nullopt;
+    layout_option_set_ = layout_labels ? LayoutOptions(*layout_labels) : LayoutOptions();
     rows = new_rows;
     cols = new_cols;
     auto ck = def.find("customKeycodes");
@@ -385,70 +352,24 @@ void Keyboard::reload_keymap()
         for (const auto &[row, col] : rowcol) {
             size_t offset = static_cast<size_t>(layer) * layer_bytes + static_cast<size_t>(row) * cols * 2 +
                             static_cast<size_t>(col) * 2;
-            layout[{layer, row, col}] = Keycode::serialize(static_cast<KeycodeValue>(get_be(buf, offset, 2)));
+            image_.layout[{layer, row, col}] =
+                Keycode::serialize(static_cast<KeycodeValue>(get_be(buf, offset, 2)));
         }
     }
     for (int layer = 0; layer < layers; ++layer) {
         for (int idx : encoderpos) {
             Bytes reply = send({CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_ENCODER, static_cast<uint8_t>(layer),
                                 static_cast<uint8_t>(idx)});
-            encoder_layout[{layer, idx, 0}] =
+            image_.encoder_layout[{layer, idx, 0}] =
                 Keycode::serialize(static_cast<KeycodeValue>(get_be(reply, 0, 2)));
-            encoder_layout[{layer, idx, 1}] =
+            image_.encoder_layout[{layer, idx, 1}] =
                 Keycode::serialize(static_cast<KeycodeValue>(get_be(reply, 2, 2)));
         }
     }
     if (layout_labels && !layout_labels->empty()) {
         Bytes reply = send({CMD_VIA_GET_KEYBOARD_VALUE, VIA_LAYOUT_OPTIONS});
-        layout_options = static_cast<int64_t>(get_be(reply, 2, 4));
+        image_.layout_options = static_cast<int64_t>(get_be(reply, 2, 4));
     }
-}
-
-void Keyboard::set_key(int layer, int row, int col, const std::string &code)
-{
-    auto it = layout.find({layer, row, col});
-    if (it == layout.end())
-        throw std::runtime_error(format("no key at layer {}, row {}, column {}", layer, row, col));
-    if (it->second == code)
-        return;
-    const uint16_t number = wire_keycode(code);
-    if (code == RESET_KEYCODE && unlock_hook)
-        unlock_hook(*this);
-    Bytes req{CMD_VIA_SET_KEYCODE, static_cast<uint8_t>(layer), static_cast<uint8_t>(row),
-              static_cast<uint8_t>(col)};
-    put_be16(req, number);
-    send(req);
-    // Looked up again: the unlock may have reloaded the keyboard.
-    layout[{layer, row, col}] = code;
-}
-
-void Keyboard::set_encoder(int layer, int index, int direction, const std::string &code)
-{
-    auto it = encoder_layout.find({layer, index, direction});
-    if (it == encoder_layout.end())
-        throw std::runtime_error(
-            format("no encoder at layer {}, index {}, direction {}", layer, index, direction));
-    if (it->second == code)
-        return;
-    const uint16_t number = wire_keycode(code);
-    if (code == RESET_KEYCODE && unlock_hook)
-        unlock_hook(*this);
-    Bytes req{CMD_VIA_NOLT_PREFIX, CMD_NOLT_SET_ENCODER, static_cast<uint8_t>(layer),
-              static_cast<uint8_t>(index), static_cast<uint8_t>(direction)};
-    put_be16(req, number);
-    send(req);
-    encoder_layout[{layer, index, direction}] = code;
-}
-
-void Keyboard::set_layout_options(uint32_t options)
-{
-    if (layout_options == -1 || layout_options == static_cast<int64_t>(options))
-        return;
-    Bytes req{CMD_VIA_SET_KEYBOARD_VALUE, VIA_LAYOUT_OPTIONS};
-    put_be32(req, options);
-    send(req);
-    // Stored once sent, so that a failed write can be repeated.
-    layout_options = options;
 }
 
 void Keyboard::reset()

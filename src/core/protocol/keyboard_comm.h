@@ -7,7 +7,9 @@
 #include "core/kle/kle_serial.h"
 #include "core/protocol/base_protocol.h"
 #include "core/protocol/dynamic.h"
+#include "core/protocol/edit.h"
 #include "core/protocol/layout_file.h"
+#include "core/protocol/layout_options.h"
 #include "core/protocol/lighting.h"
 #include "core/protocol/macro.h"
 #include "core/protocol/settings.h"
@@ -49,19 +51,18 @@ std::string decompress_definition(const Bytes &compressed);
 // Parses definition text; the error names what is wrong.
 Json parse_definition(const std::string &text);
 
-class Keyboard;
-// Called before "QK_BOOT" or the macro buffer is written, to make sure the
-// keyboard is unlocked; it throws to stop the write. The GUI installs the
-// unlock dialog here.
-using UnlockHook = std::function<void(Keyboard &)>;
+// Lets tests put a keyboard into a state without a device behind it.
+struct KeyboardTestAccess;
 
 class Keyboard : public ProtocolMacro,
                  public ProtocolLighting,
                  public ProtocolSettings,
                  public ProtocolDynamic
 {
+    friend struct KeyboardTestAccess;
+
   public:
-    using Position = std::tuple<int, int, int>; // (layer, row, column) or (layer, encoder, direction)
+    using Position = KeymapPosition;
 
     explicit Keyboard(HidDevice *dev, UsbSend usb_send = default_usb_send);
 
@@ -75,9 +76,68 @@ class Keyboard : public ProtocolMacro,
     virtual void reload_layout(const Json *sideload_json = nullptr);
     virtual void reload_keymap();
 
-    virtual void set_key(int layer, int row, int col, const std::string &code);
-    virtual void set_encoder(int layer, int index, int direction, const std::string &code);
-    virtual void set_layout_options(uint32_t options);
+    // --- the one road by which anything reaches the keyboard ---
+
+    // Sends the edit, updates the image from what the keyboard took and tells
+    // the listeners; returns the edit that puts back what was there before.
+    // An edit that changes nothing sends nothing (settings are always sent, the
+    // macro buffer whenever it is not empty). A failed send leaves the image as
+    // the keyboard has it and tells nobody.
+    Edit apply(const Edit &edit);
+    // Whether the caller must run the unlock before applying this edit: it
+    // would put the bootloader key or macro contents on the keyboard.
+    bool needs_unlock(const Edit &edit) const;
+
+    // Called after every applied edit that changed the image.
+    using EditListener = std::function<void(const Edit &)>;
+    int add_edit_listener(EditListener listener);
+    void remove_edit_listener(int id);
+
+    // Thin names over apply().
+    void set_key(int layer, int row, int col, const std::string &code);
+    void set_encoder(int layer, int index, int direction, const std::string &code);
+    void set_layout_options(uint32_t options);
+    // Writes `data` from offset 0; the buffer's last byte is written 0 too:
+    // firmware plays no macro while it is not.
+    void set_macro(const Bytes &data);
+    void tap_dance_set(int index, const TapDanceEntry &entry);
+    void combo_set(int index, const ComboEntry &entry);
+    void key_override_set(int index, const KeyOverrideEntry &entry);
+    void alt_repeat_key_set(int index, const AltRepeatKeyEntry &entry);
+    // Sends the value, stores it once sent and returns the reply's status byte.
+    int qmk_settings_set(uint16_t qsid, uint32_t value);
+    // Puts every setting back to the firmware's default and reads them again.
+    void qmk_settings_reset();
+    void set_qmk_rgblight_brightness(int value);
+    void set_qmk_rgblight_effect(int index);
+    void set_qmk_rgblight_effect_speed(int value);
+    // Sends the brightness first, then hue and saturation.
+    void set_qmk_rgblight_color(int h, int s, int v);
+    void set_qmk_backlight_brightness(int value);
+    void set_qmk_backlight_effect(int value);
+    void set_noltrgb_mode(int id);
+    void set_noltrgb_speed(int value);
+    void set_noltrgb_brightness(int value);
+    void set_noltrgb_color(int h, int s, int v);
+    // Stores the current lighting in the keyboard's persistent memory.
+    virtual void save_rgb();
+
+    // Writes macros taken from a layout file; nothing when they are the keyboard's.
+    // Macros that do not fit the buffer fail before anything is sent; delays
+    // and macros this keyboard cannot play are left out with a warning.
+    void restore_macros(const Json &value);
+    // Write saved forms of the entry tables: element i goes to entry i while i
+    // is below the count; later elements are ignored and entries past the
+    // list's end stay as they are. The whole list is checked before anything
+    // is written; a malformed element fails naming it.
+    void restore_tap_dance(const Json &list);
+    void restore_combo(const Json &list);
+    void restore_key_override(const Json &list);
+    void restore_alt_repeat_key(const Json &list);
+    // Writes each member of a saved form whose qsid the schema knows, in the
+    // form's order (always sent, even when equal); other members are skipped.
+    void restore_settings(const Json &saved);
+
     // Reboots the keyboard into its bootloader and closes the handle. A keyboard
     // whose firmware answers that it has no such command stays open, and the
     // reset fails with a runtime error saying so.
@@ -108,9 +168,9 @@ class Keyboard : public ProtocolMacro,
     // What the keycode registry needs to rebuild this keyboard's keycodes.
     virtual KeycodeKeyboardInfo keycode_info() const;
 
-    // The unlock hook of new keyboards (process-wide; the GUI sets it once).
-    static void set_default_unlock_hook(UnlockHook hook);
-    UnlockHook unlock_hook;
+    // The physical-layout options the definition declares; their choices are
+    // the image's options word.
+    const LayoutOptions &layout_option_set() const { return layout_option_set_; }
 
     Json definition;                     // null until loaded
     bool sideload = false;               // the definition was handed in
@@ -122,10 +182,7 @@ class Keyboard : public ProtocolMacro,
     std::vector<std::pair<int, int>> rowcol; // matrix positions in order of first appearance
     std::vector<int> encoderpos;             // encoder indices in order of first appearance
     int encoder_count = 0;                   // one more than the highest index seen; only grows
-    std::map<Position, std::string> layout;  // keycode strings
-    std::map<Position, std::string> encoder_layout;
     std::optional<Json> layout_labels;
-    int64_t layout_options = -1; // -1: no layout options
     bool kasu = false;
     std::optional<Json> custom_keycodes;
     std::optional<std::string> midi;
@@ -133,12 +190,24 @@ class Keyboard : public ProtocolMacro,
   protected:
     // The definition's "lighting" member.
     std::string declared_lighting() const override;
-    void unlock_for_macro_write() override;
-    void unlock_for_entry_write() override;
+    // Sends one edit and updates the image; false when it changed nothing.
+    // The offline keyboard keeps its edits in memory instead.
+    virtual bool write(const Edit &edit);
+    // The edit that puts back what the image holds where `edit` writes; fails
+    // as the write would for a position or index the keyboard lacks.
+    Edit inverse_of(const Edit &edit) const;
     // The compressed definition as the keyboard serves it, size-checked.
     Bytes fetch_definition();
     // Reads the definition's members and annotates the keys of its layout.
     void apply_definition(const Json &def);
+
+  private:
+    bool write_lighting(const LightingEdit &edit);
+
+    LayoutOptions layout_option_set_;
+    std::map<int, EditListener> listeners_;
+    int next_listener_ = 0;
+    int last_settings_status_ = -1;
 };
 
 // Installs the loaders through which the device objects create and load their

@@ -62,8 +62,8 @@ Json save_keymap(const Keyboard &kb)
         for (int r = 0; r < kb.rows; ++r) {
             Json cols = Json::array();
             for (int c = 0; c < kb.cols; ++c) {
-                auto it = kb.layout.find({l, r, c});
-                cols.push_back(it != kb.layout.end() ? Json(it->second) : Json(-1));
+                auto it = kb.image().layout.find({l, r, c});
+                cols.push_back(it != kb.image().layout.end() ? Json(it->second) : Json(-1));
             }
             rows.push_back(std::move(cols));
         }
@@ -80,8 +80,8 @@ Json save_encoders(const Keyboard &kb)
         for (int e = 0; e < kb.encoder_count; ++e) {
             Json pair = Json::array();
             for (int dir = 0; dir < 2; ++dir) {
-                auto it = kb.encoder_layout.find({l, e, dir});
-                pair.push_back(it != kb.encoder_layout.end() ? Json(it->second) : Json(-1));
+                auto it = kb.image().encoder_layout.find({l, e, dir});
+                pair.push_back(it != kb.image().encoder_layout.end() ? Json(it->second) : Json(-1));
             }
             encoders.push_back(std::move(pair));
         }
@@ -328,8 +328,9 @@ void check_keymap(const Keyboard &kb, const Json &doc, RestorePlan &plan)
             for (size_t c = 0; c < cols.size(); ++c) {
                 // Indices past what a command can carry are positions no keyboard has.
                 const bool addressable = l <= 255 && r <= 255 && c <= 255;
-                auto it = addressable ? kb.layout.find({int(l), int(r), int(c)}) : kb.layout.end();
-                const bool present = it != kb.layout.end();
+                auto it =
+                    addressable ? kb.image().layout.find({int(l), int(r), int(c)}) : kb.image().layout.end();
+                const bool present = it != kb.image().layout.end();
                 const auto code = keycode_value(kb, cols[c], where("layout", {l, r, c}), present);
                 if (!present)
                     lacking += code.has_value();
@@ -362,9 +363,9 @@ void check_encoders(const Keyboard &kb, const Json &doc, RestorePlan &plan)
             bool lacks = false;
             for (int dir = 0; dir < 2; ++dir) {
                 const bool addressable = l <= 255 && e <= 255;
-                auto it =
-                    addressable ? kb.encoder_layout.find({int(l), int(e), dir}) : kb.encoder_layout.end();
-                const bool present = it != kb.encoder_layout.end();
+                auto it = addressable ? kb.image().encoder_layout.find({int(l), int(e), dir})
+                                      : kb.image().encoder_layout.end();
+                const bool present = it != kb.image().encoder_layout.end();
                 const auto code = keycode_value(kb, pair[size_t(dir)],
                                                 where("encoder_layout", {l, e, size_t(dir)}), present);
                 if (!present)
@@ -390,14 +391,14 @@ void check_layout_options(const Keyboard &kb, const Json &doc, RestorePlan &plan
         throw LayoutFileError(format(
             "\"layout_options\" must be -1 or a whole number from 0 to 4294967295, got {}", excerpt(value)));
     if (is_minus_one(value)) {
-        if (kb.layout_options != -1)
+        if (kb.image().layout_options != -1)
             plan.skip("layout options", 1, "the file holds none");
         return;
     }
     const uint32_t options = value.get<uint32_t>();
-    if (kb.layout_options == -1)
+    if (kb.image().layout_options == -1)
         plan.skip("layout options", 1, "this keyboard has none");
-    else if (int64_t(options) != kb.layout_options)
+    else if (int64_t(options) != kb.image().layout_options)
         plan.layout_options = options;
 }
 
@@ -432,7 +433,7 @@ void check_macros(const Keyboard &kb, const Json &doc, RestorePlan &plan)
                    std::to_string(kb.macro_memory)});
         return;
     }
-    if (macros->data != kb.macro)
+    if (macros->data != kb.image().macro)
         plan.macros = std::move(macros->data);
 }
 
@@ -500,13 +501,13 @@ void check_table(const Keyboard &kb, const Json &doc, const char *member, int co
 
 void check_dynamic(const Keyboard &kb, const Json &doc, RestorePlan &plan)
 {
-    check_table(kb, doc, "tap_dance", kb.tap_dance_count, kb.tap_dance_entries,
+    check_table(kb, doc, "tap_dance", kb.tap_dance_count, kb.image().tap_dance_entries,
                 &ProtocolDynamic::check_tap_dance, plan.tap_dance, plan);
-    check_table(kb, doc, "combo", kb.combo_count, kb.combo_entries, &ProtocolDynamic::check_combo, plan.combo,
-                plan);
-    check_table(kb, doc, "key_override", kb.key_override_count, kb.key_override_entries,
+    check_table(kb, doc, "combo", kb.combo_count, kb.image().combo_entries, &ProtocolDynamic::check_combo,
+                plan.combo, plan);
+    check_table(kb, doc, "key_override", kb.key_override_count, kb.image().key_override_entries,
                 &ProtocolDynamic::check_key_override, plan.key_override, plan);
-    check_table(kb, doc, "alt_repeat_key", kb.alt_repeat_key_count, kb.alt_repeat_key_entries,
+    check_table(kb, doc, "alt_repeat_key", kb.alt_repeat_key_count, kb.image().alt_repeat_key_entries,
                 &ProtocolDynamic::check_alt_repeat_key, plan.alt_repeat_key, plan);
 }
 
@@ -610,25 +611,26 @@ void read_back(Keyboard &kb, const RestorePlan &plan, RestoreReport &report)
         return n;
     };
     const char *other = "the keyboard holds something else";
-    held("keys", report.keys, positions(plan.keys, kb.layout), other);
-    held("encoders", report.encoders, positions(plan.encoders, kb.encoder_layout), other);
-    if (report.layout_options && kb.layout_options != int64_t(*plan.layout_options)) {
+    held("keys", report.keys, positions(plan.keys, kb.image().layout), other);
+    held("encoders", report.encoders, positions(plan.encoders, kb.image().encoder_layout), other);
+    if (report.layout_options && kb.image().layout_options != int64_t(*plan.layout_options)) {
         report.not_written.push_back({"layout options", 1, other});
         report.layout_options = false;
     }
-    if (report.macros && kb.macro != *plan.macros) {
+    if (report.macros && kb.image().macro != *plan.macros) {
         report.not_written.push_back({"macros", 1, "the keyboard's macro buffer holds something else"});
         report.macros = false;
     }
-    held("tap_dance", report.tap_dance, entries(plan.tap_dance, kb.tap_dance_entries), other);
-    held("combo", report.combo, entries(plan.combo, kb.combo_entries), other);
-    held("key_override", report.key_override, entries(plan.key_override, kb.key_override_entries), other);
-    held("alt_repeat_key", report.alt_repeat_key, entries(plan.alt_repeat_key, kb.alt_repeat_key_entries),
+    held("tap_dance", report.tap_dance, entries(plan.tap_dance, kb.image().tap_dance_entries), other);
+    held("combo", report.combo, entries(plan.combo, kb.image().combo_entries), other);
+    held("key_override", report.key_override, entries(plan.key_override, kb.image().key_override_entries),
          other);
+    held("alt_repeat_key", report.alt_repeat_key,
+         entries(plan.alt_repeat_key, kb.image().alt_repeat_key_entries), other);
     size_t settings = 0;
     for (const auto &[qsid, value] : plan.settings) {
-        auto it = kb.settings.find(qsid);
-        settings += it != kb.settings.end() && it->second == value;
+        auto it = kb.image().settings.find(qsid);
+        settings += it != kb.image().settings.end() && it->second == value;
     }
     held("settings", report.settings, settings, "the keyboard holds another value");
 }
@@ -713,7 +715,7 @@ std::string save_layout(const Keyboard &kb)
     doc["uid"] = kb.keyboard_id ? Json(*kb.keyboard_id) : Json(-1);
     doc["layout"] = save_keymap(kb);
     doc["encoder_layout"] = save_encoders(kb);
-    doc["layout_options"] = kb.layout_options;
+    doc["layout_options"] = kb.image().layout_options;
     doc["macro"] = kb.save_macro();
     doc["nolt_protocol"] = kb.nolt_protocol;
     doc["via_protocol"] = kb.via_protocol;

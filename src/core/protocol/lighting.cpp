@@ -75,19 +75,6 @@ const std::vector<NoltRGBEffect> NOLTRGB_EFFECTS = {
     {44, "Pixel Fractal"},
 };
 
-namespace
-{
-
-// Lighting values travel as one byte; the effect id of NoltRGB as 16 bits.
-uint8_t byte_value(int v, const char *what)
-{
-    if (v < 0 || v > 255)
-        throw std::runtime_error(format("the {} {} is outside 0 to 255", what, v));
-    return static_cast<uint8_t>(v);
-}
-
-} // namespace
-
 void ProtocolLighting::set_lighting_systems(const std::string &lighting)
 {
     lighting_qmk_rgblight = lighting == "qmk_rgblight" || lighting == "qmk_backlight_rgblight";
@@ -135,119 +122,24 @@ void ProtocolLighting::reload_rgb()
 {
     auto get = [&](uint8_t id) { return send({CMD_VIA_LIGHTING_GET_VALUE, id}); };
     if (lighting_qmk_rgblight) {
-        underglow_brightness = static_cast<int>(get_le(get(QMK_RGBLIGHT_BRIGHTNESS), 2, 1));
-        underglow_effect = static_cast<int>(get_le(get(QMK_RGBLIGHT_EFFECT), 2, 1));
-        underglow_effect_speed = static_cast<int>(get_le(get(QMK_RGBLIGHT_EFFECT_SPEED), 2, 1));
+        image_.underglow_brightness = static_cast<int>(get_le(get(QMK_RGBLIGHT_BRIGHTNESS), 2, 1));
+        image_.underglow_effect = static_cast<int>(get_le(get(QMK_RGBLIGHT_EFFECT), 2, 1));
+        image_.underglow_effect_speed = static_cast<int>(get_le(get(QMK_RGBLIGHT_EFFECT_SPEED), 2, 1));
         const Bytes color = get(QMK_RGBLIGHT_COLOR);
-        underglow_color = {static_cast<int>(get_le(color, 2, 1)), static_cast<int>(get_le(color, 3, 1))};
+        image_.underglow_color = {static_cast<int>(get_le(color, 2, 1)),
+                                  static_cast<int>(get_le(color, 3, 1))};
     }
     if (lighting_qmk_backlight) {
-        backlight_brightness = static_cast<int>(get_le(get(QMK_BACKLIGHT_BRIGHTNESS), 2, 1));
-        backlight_effect = static_cast<int>(get_le(get(QMK_BACKLIGHT_EFFECT), 2, 1));
+        image_.backlight_brightness = static_cast<int>(get_le(get(QMK_BACKLIGHT_BRIGHTNESS), 2, 1));
+        image_.backlight_effect = static_cast<int>(get_le(get(QMK_BACKLIGHT_EFFECT), 2, 1));
     }
     if (lighting_noltrgb) {
         const Bytes mode = get(NOLTRGB_GET_MODE);
-        rgb_mode = static_cast<int>(get_le(mode, 2, 2));
-        rgb_speed = static_cast<int>(get_le(mode, 4, 1));
-        rgb_hsv = {static_cast<int>(get_le(mode, 5, 1)), static_cast<int>(get_le(mode, 6, 1)),
-                   static_cast<int>(get_le(mode, 7, 1))};
+        image_.rgb_mode = static_cast<int>(get_le(mode, 2, 2));
+        image_.rgb_speed = static_cast<int>(get_le(mode, 4, 1));
+        image_.rgb_hsv = {static_cast<int>(get_le(mode, 5, 1)), static_cast<int>(get_le(mode, 6, 1)),
+                          static_cast<int>(get_le(mode, 7, 1))};
     }
-}
-
-void ProtocolLighting::send_lighting(const Bytes &msg, int retries)
-{
-    send(msg, retries);
-}
-
-// One byte-sized lighting value: checked, kept in the image, then sent.
-void ProtocolLighting::set_lighting_value(int &field, int value, uint8_t id, const char *what, int retries)
-{
-    const uint8_t v = byte_value(value, what);
-    field = value;
-    send_lighting({CMD_VIA_LIGHTING_SET_VALUE, id, v}, retries);
-}
-
-void ProtocolLighting::set_qmk_rgblight_brightness(int value)
-{
-    set_lighting_value(underglow_brightness, value, QMK_RGBLIGHT_BRIGHTNESS, "underglow brightness", 20);
-}
-
-void ProtocolLighting::set_qmk_rgblight_effect(int index)
-{
-    set_lighting_value(underglow_effect, index, QMK_RGBLIGHT_EFFECT, "underglow effect", 20);
-}
-
-void ProtocolLighting::set_qmk_rgblight_effect_speed(int value)
-{
-    set_lighting_value(underglow_effect_speed, value, QMK_RGBLIGHT_EFFECT_SPEED, "underglow effect speed", 20);
-}
-
-void ProtocolLighting::set_qmk_rgblight_color(int h, int s, int v)
-{
-    const uint8_t hb = byte_value(h, "underglow hue"), sb = byte_value(s, "underglow saturation");
-    byte_value(v, "underglow brightness");
-    set_qmk_rgblight_brightness(v);
-    underglow_color = {h, s};
-    send_lighting({CMD_VIA_LIGHTING_SET_VALUE, QMK_RGBLIGHT_COLOR, hb, sb}, 1);
-}
-
-void ProtocolLighting::set_qmk_backlight_brightness(int value)
-{
-    set_lighting_value(backlight_brightness, value, QMK_BACKLIGHT_BRIGHTNESS, "backlight brightness", 1);
-}
-
-void ProtocolLighting::set_qmk_backlight_effect(int value)
-{
-    set_lighting_value(backlight_effect, value, QMK_BACKLIGHT_EFFECT, "backlight effect", 1);
-}
-
-void ProtocolLighting::send_noltrgb_mode()
-{
-    if (rgb_mode < 0 || rgb_mode > 0xFFFF)
-        throw std::runtime_error(format("the RGB effect {} is outside 0 to 65535", rgb_mode));
-    Bytes req{CMD_VIA_LIGHTING_SET_VALUE, NOLTRGB_SET_MODE};
-    put_le16(req, static_cast<uint32_t>(rgb_mode));
-    req.push_back(byte_value(rgb_speed, "RGB speed"));
-    req.push_back(byte_value(std::get<0>(rgb_hsv), "RGB hue"));
-    req.push_back(byte_value(std::get<1>(rgb_hsv), "RGB saturation"));
-    req.push_back(byte_value(std::get<2>(rgb_hsv), "RGB brightness"));
-    send_lighting(req, 1);
-}
-
-void ProtocolLighting::set_noltrgb_mode(int id)
-{
-    if (id < 0 || id > 0xFFFF)
-        throw std::runtime_error(format("the RGB effect {} is outside 0 to 65535", id));
-    rgb_mode = id;
-    send_noltrgb_mode();
-}
-
-void ProtocolLighting::set_noltrgb_speed(int value)
-{
-    byte_value(value, "RGB speed");
-    rgb_speed = value;
-    send_noltrgb_mode();
-}
-
-void ProtocolLighting::set_noltrgb_brightness(int value)
-{
-    byte_value(value, "RGB brightness");
-    std::get<2>(rgb_hsv) = value;
-    send_noltrgb_mode();
-}
-
-void ProtocolLighting::set_noltrgb_color(int h, int s, int v)
-{
-    byte_value(h, "RGB hue");
-    byte_value(s, "RGB saturation");
-    byte_value(v, "RGB brightness");
-    rgb_hsv = {h, s, v};
-    send_noltrgb_mode();
-}
-
-void ProtocolLighting::save_rgb()
-{
-    send({CMD_VIA_LIGHTING_SAVE});
 }
 
 Json ProtocolLighting::lighting_json() const
@@ -257,20 +149,21 @@ Json ProtocolLighting::lighting_json() const
     o["qmk_backlight"] = lighting_qmk_backlight;
     o["noltrgb"] = lighting_noltrgb;
     if (lighting_qmk_rgblight)
-        o["underglow"] = {{"brightness", underglow_brightness},
-                          {"effect", underglow_effect},
-                          {"effect_speed", underglow_effect_speed},
-                          {"hue", underglow_color.first},
-                          {"saturation", underglow_color.second}};
+        o["underglow"] = {{"brightness", image_.underglow_brightness},
+                          {"effect", image_.underglow_effect},
+                          {"effect_speed", image_.underglow_effect_speed},
+                          {"hue", image_.underglow_color.first},
+                          {"saturation", image_.underglow_color.second}};
     if (lighting_qmk_backlight)
-        o["backlight"] = {{"brightness", backlight_brightness}, {"effect", backlight_effect}};
+        o["backlight"] = {{"brightness", image_.backlight_brightness}, {"effect", image_.backlight_effect}};
     if (lighting_noltrgb)
-        o["noltrgb_state"] = {{"version", rgb_version},
-                              {"maximum_brightness", rgb_maximum_brightness},
-                              {"supported_effects", rgb_supported_effects},
-                              {"mode", rgb_mode},
-                              {"speed", rgb_speed},
-                              {"hsv", {std::get<0>(rgb_hsv), std::get<1>(rgb_hsv), std::get<2>(rgb_hsv)}}};
+        o["noltrgb_state"] = {
+            {"version", rgb_version},
+            {"maximum_brightness", rgb_maximum_brightness},
+            {"supported_effects", rgb_supported_effects},
+            {"mode", image_.rgb_mode},
+            {"speed", image_.rgb_speed},
+            {"hsv", {std::get<0>(image_.rgb_hsv), std::get<1>(image_.rgb_hsv), std::get<2>(image_.rgb_hsv)}}};
     return o;
 }
 

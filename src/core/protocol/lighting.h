@@ -40,18 +40,13 @@ constexpr int NOLTRGB_MAX_SUPPORTED_PAGES = (0xFFFF + 14) / 15;
 class ProtocolLighting : public virtual BaseProtocol
 {
   public:
-    // Lighting systems the definition declares, and their state (-1: not read).
+    // Lighting systems the definition declares, and what NoltRGB reports (-1: not read).
     bool lighting_qmk_rgblight = false;
     bool lighting_qmk_backlight = false;
     bool lighting_noltrgb = false;
-    int underglow_brightness = -1, underglow_effect = -1, underglow_effect_speed = -1;
-    std::pair<int, int> underglow_color{0, 0}; // hue, saturation
-    int backlight_brightness = -1, backlight_effect = -1;
     int rgb_version = -1;
     int rgb_maximum_brightness = -1;
     std::set<int> rgb_supported_effects;
-    int rgb_mode = -1, rgb_speed = -1;
-    std::tuple<int, int, int> rgb_hsv{0, 0, 0};
 
     // Sets the three flags from a definition's "lighting" value.
     void set_lighting_systems(const std::string &lighting);
@@ -61,20 +56,6 @@ class ProtocolLighting : public virtual BaseProtocol
     // The current values of every declared system.
     virtual void reload_rgb();
 
-    void set_qmk_rgblight_brightness(int value);
-    void set_qmk_rgblight_effect(int index);
-    void set_qmk_rgblight_effect_speed(int value);
-    // Sends the brightness first, then hue and saturation.
-    void set_qmk_rgblight_color(int h, int s, int v);
-    void set_qmk_backlight_brightness(int value);
-    void set_qmk_backlight_effect(int value);
-    void set_noltrgb_mode(int id);
-    void set_noltrgb_speed(int value);
-    void set_noltrgb_brightness(int value);
-    void set_noltrgb_color(int h, int s, int v);
-    // Stores the current lighting in the keyboard's persistent memory.
-    virtual void save_rgb();
-
     // Everything above as one object (nolt-cli dump).
     Json lighting_json() const;
 
@@ -83,10 +64,6 @@ class ProtocolLighting : public virtual BaseProtocol
     virtual std::string declared_lighting() const { return {}; }
     // Sends one lighting change. The offline keyboard keeps the change in memory only.
     virtual void send_lighting(const Bytes &msg, int retries);
-
-  private:
-    void set_lighting_value(int &field, int value, uint8_t id, const char *what, int retries);
-    void send_noltrgb_mode();
 };
 
 } // namespace nolt

@@ -501,7 +501,7 @@ void ProtocolMacro::reload_macros_early()
 
 void ProtocolMacro::reload_macros_late()
 {
-    macro.clear();
+    image_.macro.clear();
     if (macro_memory <= 0)
         return;
     const size_t memory = static_cast<size_t>(macro_memory);
@@ -529,7 +529,7 @@ void ProtocolMacro::reload_macros_late()
         joined.insert(joined.end(), piece.begin(), piece.end());
         joined.push_back(0);
     }
-    macro = std::move(joined);
+    image_.macro = std::move(joined);
 }
 
 void ProtocolMacro::reload_macros()
@@ -538,44 +538,10 @@ void ProtocolMacro::reload_macros()
     reload_macros_late();
 }
 
-void ProtocolMacro::set_macro(const Bytes &data)
-{
-    const size_t memory = static_cast<size_t>(std::max(macro_memory, 0));
-    if (data.size() > memory)
-        throw std::runtime_error(format("the macro is too big: got {} max {}", data.size(), macro_memory));
-    // Firmware plays no macro while the buffer's last byte is not 0.
-    if (data.size() == memory && !data.empty() && data.back() != 0)
-        throw std::runtime_error(format("the macro buffer's last byte must be 0, got {} bytes ending in {}",
-                                        data.size(), format("0x{:02X}", data.back())));
-    if (data.empty())
-        return;
-    unlock_for_macro_write();
-    std::vector<std::pair<size_t, Bytes>> pieces;
-    size_t offset = 0;
-    for (Bytes &piece : chunks(data, BUFFER_FETCH_CHUNK)) {
-        const size_t len = piece.size();
-        pieces.emplace_back(offset, std::move(piece));
-        offset += len;
-    }
-    // What lay beyond the written part before (a factory buffer of garbage, an
-    // earlier write cut short) may end in anything: its last byte is made 0.
-    if (offset < memory)
-        pieces.emplace_back(memory - 1, Bytes{0});
-    for (const auto &[at, piece] : pieces) {
-        Bytes req{CMD_VIA_MACRO_SET_BUFFER};
-        put_be16(req, static_cast<uint32_t>(at));
-        req.push_back(static_cast<uint8_t>(piece.size()));
-        req.insert(req.end(), piece.begin(), piece.end());
-        send(req);
-    }
-    // Only now: a write that failed part way leaves the image as it was.
-    macro = data;
-}
-
 Json ProtocolMacro::save_macro() const
 {
     Json out = Json::array();
-    for (const MacroActions &m : macros_deserialize(macro))
+    for (const MacroActions &m : macros_deserialize(image_.macro))
         out.push_back(save_macro_actions(m));
     return out;
 }
@@ -586,7 +552,7 @@ std::optional<MacroRestorePlan> ProtocolMacro::plan_macro_restore(const Json &va
         return std::nullopt;
     MacroRestorePlan plan;
     const size_t count = static_cast<size_t>(std::max(macro_count, 0));
-    const std::vector<Bytes> current = split_macros(macro, macro_count);
+    const std::vector<Bytes> current = split_macros(image_.macro, macro_count);
     plan.beyond_count = value.size() > count ? value.size() - count : 0;
     for (size_t i = 0; i < count; ++i) {
         MacroActions actions;
@@ -637,27 +603,6 @@ std::optional<MacroRestorePlan> ProtocolMacro::plan_macro_restore(const Json &va
     return plan;
 }
 
-void ProtocolMacro::restore_macros(const Json &value)
-{
-    const std::optional<MacroRestorePlan> plan = plan_macro_restore(value);
-    if (!plan)
-        return;
-    if (!plan->fits)
-        throw std::runtime_error(
-            format("the macros are not restored: from M{} on they do not fit, they take {} "
-                   "bytes and the keyboard's macro buffer holds {}",
-                   plan->first_beyond, plan->data.size(), macro_memory));
-    for (const auto &[index, count] : plan->delays_left_out)
-        log::warning(
-            format("restoring macros: delays left out of M{} ({}): this keyboard cannot wait inside a "
-                   "macro",
-                   index, count));
-    for (const MacroActionRefused &e : plan->kept)
-        log::warning(format("restoring macros: M{} is kept as the keyboard holds it: {}", e.macro, e.what()));
-    if (plan->data != macro)
-        set_macro(plan->data);
-}
-
 bool ProtocolMacro::macro_is_exact(const Bytes &piece) const
 {
     try {
@@ -670,7 +615,7 @@ bool ProtocolMacro::macro_is_exact(const Bytes &piece) const
 std::vector<int> ProtocolMacro::inexact_macros() const
 {
     std::vector<int> out;
-    const std::vector<Bytes> pieces = split_macros(macro, macro_count);
+    const std::vector<Bytes> pieces = split_macros(image_.macro, macro_count);
     for (size_t i = 0; i < pieces.size(); ++i)
         if (!macro_is_exact(pieces[i]))
             out.push_back(static_cast<int>(i));

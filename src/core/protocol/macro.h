@@ -231,29 +231,18 @@ struct MacroRestorePlan {
 };
 
 // The macro part of Keyboard: the count, the buffer size and the buffer, and
-// the four commands that read and write them.
+// the commands that read them and the codecs of their contents.
 class ProtocolMacro : public virtual BaseProtocol
 {
   public:
     int macro_count = 0;  // one byte on the wire
     int macro_memory = 0; // 16 bits on the wire
-    // The buffer as last read or written; after a load exactly macro_count
-    // macros, each followed by one 0x00.
-    Bytes macro;
 
     virtual void reload_macros_early();
     virtual void reload_macros_late();
     void reload_macros();
-    // Writes `data` from offset 0 (after making sure the keyboard is unlocked)
-    // and makes it the new `macro`, once the last chunk went out. The buffer's
-    // last byte is written 0 too: firmware plays no macro while it is not.
-    virtual void set_macro(const Bytes &data);
     // Each macro as the list of its actions' saved forms.
     Json save_macro() const;
-    // Writes macros taken from a layout file; nothing when they are the keyboard's.
-    // Macros that do not fit the buffer fail before anything is sent; delays
-    // and macros this keyboard cannot play are left out with a warning.
-    void restore_macros(const Json &value);
     // What restore_macros would write for `value` (a list of macros in saved
     // form): padded or cut to macro_count macros and encoded. None when the
     // value is not a list. A malformed action (one no keyboard can take) fails
@@ -273,10 +262,6 @@ class ProtocolMacro : public virtual BaseProtocol
     // Exactly macro_count macros, joined by 0x00 with one 0x00 after the last.
     Bytes macros_serialize(const std::vector<MacroActions> &macros) const;
     std::vector<MacroActions> macros_deserialize(const Bytes &data) const;
-
-  protected:
-    // Called before the buffer is written; Keyboard runs the unlock here.
-    virtual void unlock_for_macro_write() {}
 };
 
 } // namespace nolt

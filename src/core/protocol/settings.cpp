@@ -256,7 +256,7 @@ std::shared_ptr<const SettingsSchema> settings_schema()
 
 void ProtocolSettings::reload_settings()
 {
-    settings.clear();
+    image_.settings.clear();
     supported_settings.clear();
     if (nolt_protocol < NOLT_PROTOCOL_QMK_SETTINGS)
         return;
@@ -290,31 +290,14 @@ void ProtocolSettings::reload_settings()
         put_le16(req, qsid);
         const Bytes reply = send(req);
         if (!reply.empty() && reply[0] == 0)
-            settings[qsid] = schema->qsid_deserialize(qsid, reply, 1);
+            image_.settings[qsid] = schema->qsid_deserialize(qsid, reply, 1);
     }
-}
-
-int ProtocolSettings::qmk_settings_set(uint16_t qsid, uint32_t value)
-{
-    const Bytes encoded = settings_schema()->qsid_serialize(qsid, value);
-    Bytes req{CMD_VIA_NOLT_PREFIX, CMD_NOLT_QMK_SETTINGS_SET};
-    put_le16(req, qsid);
-    req.insert(req.end(), encoded.begin(), encoded.end());
-    const Bytes reply = send(req);
-    // Stored once the message went out: a failed send leaves the image as the keyboard is.
-    settings[qsid] = value;
-    return reply.empty() ? -1 : reply[0];
-}
-
-void ProtocolSettings::qmk_settings_reset()
-{
-    send({CMD_VIA_NOLT_PREFIX, CMD_NOLT_QMK_SETTINGS_RESET}, 1);
 }
 
 Json ProtocolSettings::save_settings() const
 {
     Json out = Json::object();
-    for (const auto &[qsid, value] : settings)
+    for (const auto &[qsid, value] : image_.settings)
         out[std::to_string(qsid)] = value;
     return out;
 }
@@ -356,12 +339,6 @@ std::vector<std::pair<uint16_t, uint32_t>> ProtocolSettings::check_settings(cons
         out.emplace_back(static_cast<uint16_t>(qsid), static_cast<uint32_t>(v.get<int64_t>()));
     }
     return out;
-}
-
-void ProtocolSettings::restore_settings(const Json &saved)
-{
-    for (const auto &[qsid, value] : check_settings(saved))
-        qmk_settings_set(qsid, value);
 }
 
 } // namespace nolt

@@ -79,14 +79,9 @@ class ProtocolSettings : public virtual BaseProtocol
 {
   public:
     std::set<uint16_t> supported_settings; // what the keyboard reports
-    std::map<uint16_t, uint32_t> settings; // supported qsids the schema knows and the keyboard returned
 
     // Asks the keyboard for its qsids, page by page, then reads each known one.
     virtual void reload_settings();
-    // Sends the value, stores it once sent and returns the reply's status byte.
-    virtual int qmk_settings_set(uint16_t qsid, uint32_t value);
-    // Puts every setting back to the firmware's default.
-    virtual void qmk_settings_reset();
 
     // The saved form: {"<qsid>": value, ...} in qsid order.
     Json save_settings() const;
@@ -95,9 +90,6 @@ class ProtocolSettings : public virtual BaseProtocol
     // receives the number of members the schema does not know. Nothing is sent.
     std::vector<std::pair<uint16_t, uint32_t>> check_settings(const Json &saved,
                                                               size_t *unknown = nullptr) const;
-    // Writes each member of a saved form whose qsid the schema knows, in the
-    // form's order (always sent, even when equal); other members are skipped.
-    void restore_settings(const Json &saved);
 };
 
 } // namespace nolt

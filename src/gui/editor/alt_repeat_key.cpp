@@ -1,5 +1,7 @@
 #include "gui/editor/alt_repeat_key.h"
 
+#include "gui/unlocker.h"
+
 #include "gui/i18n.h"
 #include "gui/widgets/key_widget.h"
 #include "gui/widgets/small_widgets.h"
@@ -104,7 +106,7 @@ void AltRepeatKey::load_page(int index)
 
 void AltRepeatKey::write_page(int index)
 {
-    keyboard->alt_repeat_key_set(index, entry(index)->save());
+    Unlocker::apply_edit(*keyboard, AltRepeatKeyEdit{index, entry(index)->save()});
 }
 
 } // namespace nolt

@@ -49,7 +49,10 @@ class AltRepeatKey : public WriteOnEditEditor
   protected:
     std::unique_ptr<EntryUI> new_page(int index) override;
     int count(const Keyboard &kb) const override { return kb.alt_repeat_key_count; }
-    int held(const Keyboard &kb) const override { return static_cast<int>(kb.alt_repeat_key_entries.size()); }
+    int held(const Keyboard &kb) const override
+    {
+        return static_cast<int>(kb.image().alt_repeat_key_entries.size());
+    }
     void load_page(int index) override;
     void write_page(int index) override;
 };

@@ -1,5 +1,7 @@
 #include "gui/editor/combos.h"
 
+#include "gui/unlocker.h"
+
 #include "core/format.h"
 #include "gui/i18n.h"
 #include "gui/widgets/key_widget.h"
@@ -73,7 +75,7 @@ void Combos::load_page(int index)
 
 void Combos::write_page(int index)
 {
-    keyboard->combo_set(index, entry(index)->save());
+    Unlocker::apply_edit(*keyboard, ComboEdit{index, entry(index)->save()});
 }
 
 } // namespace nolt

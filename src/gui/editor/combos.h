@@ -31,7 +31,7 @@ class Combos : public WriteOnEditEditor
   protected:
     std::unique_ptr<EntryUI> new_page(int index) override;
     int count(const Keyboard &kb) const override { return kb.combo_count; }
-    int held(const Keyboard &kb) const override { return static_cast<int>(kb.combo_entries.size()); }
+    int held(const Keyboard &kb) const override { return static_cast<int>(kb.image().combo_entries.size()); }
     void load_page(int index) override;
     void write_page(int index) override;
 };

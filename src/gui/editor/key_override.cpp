@@ -1,5 +1,7 @@
 #include "gui/editor/key_override.h"
 
+#include "gui/unlocker.h"
+
 #include "gui/i18n.h"
 #include "gui/widgets/key_widget.h"
 #include "gui/widgets/small_widgets.h"
@@ -132,7 +134,7 @@ void KeyOverride::load_page(int index)
 
 void KeyOverride::write_page(int index)
 {
-    keyboard->key_override_set(index, entry(index)->save());
+    Unlocker::apply_edit(*keyboard, KeyOverrideEdit{index, entry(index)->save()});
 }
 
 } // namespace nolt

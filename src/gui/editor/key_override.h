@@ -52,7 +52,10 @@ class KeyOverride : public WriteOnEditEditor
   protected:
     std::unique_ptr<EntryUI> new_page(int index) override;
     int count(const Keyboard &kb) const override { return kb.key_override_count; }
-    int held(const Keyboard &kb) const override { return static_cast<int>(kb.key_override_entries.size()); }
+    int held(const Keyboard &kb) const override
+    {
+        return static_cast<int>(kb.image().key_override_entries.size());
+    }
     void load_page(int index) override;
     void write_page(int index) override;
 };

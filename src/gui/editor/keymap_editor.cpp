@@ -6,6 +6,7 @@
 #include "gui/any_keycode_dialog.h"
 #include "gui/editor/layout_editor.h"
 #include "gui/i18n.h"
+#include "gui/unlocker.h"
 #include "gui/widgets/editor_container.h"
 #include "gui/widgets/keyboard_widget.h"
 #include "gui/widgets/square_button.h"
@@ -176,12 +177,13 @@ void KeymapEditor::switch_layer(int layer)
 std::string KeymapEditor::keycode_of(const kle::Key &desc) const
 {
     if (desc.encoder_idx && desc.encoder_dir) {
-        auto it = keyboard->encoder_layout.find({current_layer, *desc.encoder_idx, *desc.encoder_dir});
-        return it == keyboard->encoder_layout.end() ? std::string() : it->second;
+        auto it =
+            keyboard->image().encoder_layout.find({current_layer, *desc.encoder_idx, *desc.encoder_dir});
+        return it == keyboard->image().encoder_layout.end() ? std::string() : it->second;
     }
     if (desc.row && desc.col) {
-        auto it = keyboard->layout.find({current_layer, *desc.row, *desc.col});
-        return it == keyboard->layout.end() ? std::string() : it->second;
+        auto it = keyboard->image().layout.find({current_layer, *desc.row, *desc.col});
+        return it == keyboard->image().layout.end() ? std::string() : it->second;
     }
     return {};
 }
@@ -229,10 +231,10 @@ void KeymapEditor::set_key(const std::string &chosen)
         std::string keycode = chosen;
         // Only a position that loading gave a keycode is assignable: an encoder
         // arrow of a direction other than 0 or 1 is drawn but has none.
-        bool write =
-            encoder ? (desc.encoder_idx && desc.encoder_dir &&
-                       keyboard->encoder_layout.count({current_layer, *desc.encoder_idx, *desc.encoder_dir}))
-                    : (desc.row && desc.col && *desc.row >= 0 && *desc.col >= 0);
+        bool write = encoder ? (desc.encoder_idx && desc.encoder_dir &&
+                                keyboard->image().encoder_layout.count(
+                                    {current_layer, *desc.encoder_idx, *desc.encoder_dir}))
+                             : (desc.row && desc.col && *desc.row >= 0 && *desc.col >= 0);
         if (write && container->active_mask) {
             // The inner part takes a basic keycode only, wrapped in the key's outer keycode.
             const KeycodePtr outer = Keycode::find_outer_keycode(keycode_of(desc));
@@ -247,9 +249,10 @@ void KeymapEditor::set_key(const std::string &chosen)
             // Held for the write: the unlock it may ask for runs an event loop.
             const std::shared_ptr<Keyboard> kb = keyboard;
             if (encoder)
-                kb->set_encoder(current_layer, *desc.encoder_idx, *desc.encoder_dir, keycode);
+                Unlocker::apply_edit(
+                    *kb, EncoderEdit{current_layer, *desc.encoder_idx, *desc.encoder_dir, keycode});
             else
-                kb->set_key(current_layer, *desc.row, *desc.col, keycode);
+                Unlocker::apply_edit(*kb, KeyEdit{current_layer, *desc.row, *desc.col, keycode});
             refresh_layer_display();
         }
     }
@@ -307,12 +310,18 @@ std::optional<RestoreReport> KeymapEditor::restore_layout(const std::string &dat
     // The whole file is checked first, so nobody is asked about a file that
     // would be refused anyway. It is read once.
     const Json doc = parse_layout_file(data);
-    restore_layout_document(*kb, doc, true);
+    const RestoreReport plan = restore_layout_document(*kb, doc, true);
     if (!layout_document_is_for(*kb, doc)) {
         const QString question = nolt::tr(
             CONTEXT, "Saved keymap belongs to a different keyboard, are you sure you want to continue?");
         if (!(g_question_asker ? g_question_asker(question) : ask_with_box(question)))
             return std::nullopt;
+        if (keyboard != kb)
+            throw std::runtime_error(KEYBOARD_CHANGED);
+    }
+    // What a locked keyboard would drop is unlocked for before anything is written.
+    if (plan.needs_unlock) {
+        Unlocker::unlock(*kb);
         if (keyboard != kb)
             throw std::runtime_error(KEYBOARD_CHANGED);
     }

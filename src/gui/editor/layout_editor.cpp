@@ -42,11 +42,6 @@ size_t bits_for(size_t n)
     return std::max<size_t>(len, 1);
 }
 
-QString json_text(const Json &j)
-{
-    return QString::fromStdString(j.is_string() ? j.get<std::string>() : j.dump());
-}
-
 } // namespace
 
 void LayoutChoice::dispose(QWidget *w)
@@ -185,40 +180,37 @@ void LayoutEditor::rebuild(std::shared_ptr<NoltDevice> d)
         c->delete_widgets();
     choices.clear();
     auto cb = [this] { on_changed(); };
-    for (const Json &item : *keyboard->layout_labels) {
-        if (item.is_array() && !item.empty()) {
+    option_set = keyboard->layout_option_set();
+    for (const LayoutOption &option : option_set.options()) {
+        const QString title = QString::fromStdString(option.title);
+        if (option.select) {
             std::vector<QString> names;
-            for (size_t i = 1; i < item.size(); ++i)
-                names.push_back(json_text(item[i]));
-            choices.push_back(std::make_unique<SelectChoice>(cb, container, json_text(item[0]), names));
+            for (const std::string &v : option.variants)
+                names.push_back(QString::fromStdString(v));
+            choices.push_back(std::make_unique<SelectChoice>(cb, container, title, names));
         } else {
-            choices.push_back(std::make_unique<BooleanChoice>(cb, container, json_text(item)));
+            choices.push_back(std::make_unique<BooleanChoice>(cb, container, title));
         }
     }
-    unpack(keyboard->layout_options >= 0 ? static_cast<uint64_t>(keyboard->layout_options) : 0);
+    unpack(keyboard->image().layout_options >= 0 ? static_cast<uint64_t>(keyboard->image().layout_options)
+                                                 : 0);
     blockSignals(was_blocked);
     update_preview();
 }
 
 uint32_t LayoutEditor::pack() const
 {
-    std::string bits;
-    for (const auto &c : choices)
-        bits += c->pack();
-    return static_cast<uint32_t>(from_binary(bits));
+    std::vector<int> numbers;
+    for (size_t i = 0; i < choices.size(); ++i)
+        numbers.push_back(get_choice(static_cast<int>(i)));
+    return option_set.pack(numbers);
 }
 
 void LayoutEditor::unpack(uint64_t value)
 {
-    // Leading zeros so that choices beyond the bits of the value read 0.
-    std::string bits = std::string(100, '0') + to_binary(value);
-    for (auto it = choices.rbegin(); it != choices.rend(); ++it) {
-        const size_t len = (*it)->pack().size();
-        if (bits.size() < len)
-            bits.insert(0, len - bits.size(), '0');
-        (*it)->unpack(bits.substr(bits.size() - len));
-        bits.erase(bits.size() - len);
-    }
+    const std::vector<int> numbers = option_set.unpack(value);
+    for (size_t i = 0; i < choices.size() && i < numbers.size(); ++i)
+        choices[i]->change(numbers[i]);
 }
 
 int LayoutEditor::get_choice(int index) const

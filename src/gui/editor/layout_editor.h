@@ -99,6 +99,8 @@ class LayoutEditor : public BasicEditor, public LayoutChoiceSource
     void update_preview();
 
     std::shared_ptr<Keyboard> keyboard;
+    // The options of the keyboard last shown; the controls stand for them.
+    LayoutOptions option_set;
     std::vector<std::unique_ptr<LayoutChoice>> choices;
     KeyboardWidget *preview;
     QGridLayout *container;

@@ -142,7 +142,7 @@ void MacroRecorder::show_pages()
         tabs->removeTab(0);
     for (size_t i = 0; i < count; ++i)
         tabs->addTab(macro_tabs[i], QString());
-    deserialize(keyboard->macro);
+    deserialize(keyboard->image().macro);
     on_change();
 }
 
@@ -202,7 +202,7 @@ void MacroRecorder::on_change()
     if (suppress_change || !keyboard)
         return;
     const std::vector<MacroTab *> pages = shown_tabs();
-    const std::vector<Bytes> stored = split_at_zero(keyboard->macro);
+    const std::vector<Bytes> stored = split_at_zero(keyboard->image().macro);
     // Titles first: each page on its own, so one page that cannot be encoded
     // still lets the others show whether they changed.
     for (size_t i = 0; i < pages.size(); ++i) {
@@ -231,7 +231,7 @@ void MacroRecorder::on_change()
     lbl_memory->setText(QString::fromStdString(
         format(nolt::tr(CONTEXT, std::string("Memory used by macros: {}/{}")), used, memory)));
     lbl_memory->setStyleSheet(used > memory ? QStringLiteral("QLabel { color: red; }") : QString());
-    btn_save->setEnabled(data != keyboard->macro && used <= memory);
+    btn_save->setEnabled(data != keyboard->image().macro && used <= memory);
 }
 
 void MacroRecorder::on_save()
@@ -239,10 +239,13 @@ void MacroRecorder::on_save()
     if (!keyboard)
         return;
     const Bytes data = pages_data();
-    Unlocker::unlock(*keyboard);
-    keyboard->set_macro(data);
+    // Held for the write: the unlock it asks for runs an event loop.
+    const std::shared_ptr<Keyboard> kb = keyboard;
+    Unlocker::apply_edit(*kb, MacroBufferEdit{data});
+    if (keyboard != kb)
+        return; // the pages were rebuilt for another keyboard meanwhile
     // The pages now stand for what the keyboard holds.
-    const std::vector<Bytes> pieces = split_at_zero(keyboard->macro);
+    const std::vector<Bytes> pieces = split_at_zero(keyboard->image().macro);
     const std::vector<MacroTab *> pages = shown_tabs();
     for (size_t i = 0; i < pages.size() && i < pieces.size(); ++i) {
         if (pages[i]->edited)

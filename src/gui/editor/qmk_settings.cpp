@@ -281,8 +281,8 @@ void QmkSettings::on_change()
             auto v = values.find(option->qsid);
             if (v == values.end())
                 continue; // not read, not saved
-            auto stored = kb->settings.find(option->qsid);
-            modified = modified || stored == kb->settings.end() || stored->second != v->second;
+            auto stored = kb->image().settings.find(option->qsid);
+            modified = modified || stored == kb->image().settings.end() || stored->second != v->second;
         }
         any = any || modified;
         tabs_widget->setTabText(static_cast<int>(i),
@@ -297,8 +297,9 @@ void QmkSettings::save_settings()
     Keyboard *kb = keyboard();
     if (!kb)
         return;
-    for (const auto &[qsid, value] : prepare_settings())
-        kb->qmk_settings_set(qsid, value);
+    // One edit for the whole page, sent in the page's order.
+    const auto values = prepare_settings();
+    kb->apply(SettingsEdit{{values.begin(), values.end()}});
     on_change();
 }
 
@@ -308,9 +309,17 @@ void QmkSettings::reload_settings()
     if (!kb)
         return;
     kb->reload_settings();
+    show_settings();
+}
+
+void QmkSettings::show_settings()
+{
+    Keyboard *kb = keyboard();
+    if (!kb)
+        return;
     rebuild_pages();
     for (const auto &option : options)
-        option->reload(kb->settings);
+        option->reload(kb->image().settings);
     on_change();
 }
 
@@ -324,8 +333,8 @@ void QmkSettings::reset_settings()
     const std::shared_ptr<Keyboard> kb = current_keyboard();
     if (!kb || kb != asked_about.lock())
         return;
-    kb->qmk_settings_reset();
-    reload_settings();
+    kb->qmk_settings_reset(); // reads the defaults back
+    show_settings();
 }
 
 } // namespace nolt

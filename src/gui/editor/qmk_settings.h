@@ -112,6 +112,8 @@ class QmkSettings : public BasicEditor
     void on_change();
     void save_settings();
     void reload_settings();
+    // Shows what the keyboard's image holds, without reading it again.
+    void show_settings();
     void reset_settings();
 
     // Asks the reset question; tests answer it instead of a person.

@@ -152,8 +152,8 @@ bool QmkBacklightHandler::valid()
 void QmkBacklightHandler::update_from_keyboard()
 {
     const Keyboard *kb = keyboard();
-    backlight_brightness->setValue(kb->backlight_brightness);
-    backlight_breathing->setChecked(kb->backlight_effect == 1);
+    backlight_brightness->setValue(kb->image().backlight_brightness);
+    backlight_breathing->setChecked(kb->image().backlight_effect == 1);
 }
 
 QmkRgblightHandler::QmkRgblightHandler(QGridLayout *grid) : BasicHandler(grid)
@@ -192,11 +192,11 @@ bool QmkRgblightHandler::valid()
 void QmkRgblightHandler::update_from_keyboard()
 {
     const Keyboard *kb = keyboard();
-    underglow_brightness->setValue(kb->underglow_brightness);
-    underglow_effect->setCurrentIndex(kb->underglow_effect);
-    set_swatch(underglow_color,
-               QColor::fromHsvF(fraction(kb->underglow_color.first), fraction(kb->underglow_color.second),
-                                fraction(kb->underglow_brightness)));
+    underglow_brightness->setValue(kb->image().underglow_brightness);
+    underglow_effect->setCurrentIndex(kb->image().underglow_effect);
+    set_swatch(underglow_color, QColor::fromHsvF(fraction(kb->image().underglow_color.first),
+                                                 fraction(kb->image().underglow_color.second),
+                                                 fraction(kb->image().underglow_brightness)));
 }
 
 void QmkRgblightHandler::on_underglow_effect_changed(int index)
@@ -287,13 +287,13 @@ void NoltRGBHandler::update_from_keyboard()
     }
     // A mode the selector does not offer leaves the first entry shown.
     for (size_t i = 0; i < effects.size(); ++i)
-        if (effects[i] == kb->rgb_mode)
+        if (effects[i] == kb->image().rgb_mode)
             rgb_effect->setCurrentIndex(static_cast<int>(i));
     rgb_brightness->setMaximum(std::max(kb->rgb_maximum_brightness, 0));
-    rgb_brightness->setValue(std::get<2>(kb->rgb_hsv));
-    rgb_speed->setValue(kb->rgb_speed);
-    set_swatch(rgb_color,
-               QColor::fromHsvF(fraction(std::get<0>(kb->rgb_hsv)), fraction(std::get<1>(kb->rgb_hsv)), 1.0));
+    rgb_brightness->setValue(std::get<2>(kb->image().rgb_hsv));
+    rgb_speed->setValue(kb->image().rgb_speed);
+    set_swatch(rgb_color, QColor::fromHsvF(fraction(std::get<0>(kb->image().rgb_hsv)),
+                                           fraction(std::get<1>(kb->image().rgb_hsv)), 1.0));
 }
 
 void NoltRGBHandler::on_rgb_effect_changed(int index)
@@ -315,7 +315,7 @@ void NoltRGBHandler::on_rgb_color()
     set_swatch(rgb_color, chosen);
     // The brightness stays as it is: the colour's own value is not used.
     const auto hsv = hsv255(chosen);
-    kb->set_noltrgb_color(std::get<0>(hsv), std::get<1>(hsv), std::get<2>(kb->rgb_hsv));
+    kb->set_noltrgb_color(std::get<0>(hsv), std::get<1>(hsv), std::get<2>(kb->image().rgb_hsv));
     emit update();
 }
 

@@ -1,5 +1,7 @@
 #include "gui/editor/tap_dance.h"
 
+#include "gui/unlocker.h"
+
 #include "core/format.h"
 #include "gui/i18n.h"
 #include "gui/widgets/key_widget.h"
@@ -110,9 +112,11 @@ void TapDance::on_save()
     if (!keyboard)
         return;
     // The marks follow what reached the keyboard, also when a write fails.
+    // Held for the writes: the unlock one may ask for runs an event loop.
+    const std::shared_ptr<Keyboard> kb = keyboard;
     try {
         for (int i = 0; i < shown_pages(); ++i)
-            keyboard->tap_dance_set(i, entry(i)->save());
+            Unlocker::apply_edit(*kb, TapDanceEdit{i, entry(i)->save()});
     } catch (...) {
         update_modified_state();
         throw;
@@ -125,7 +129,7 @@ void TapDance::on_revert()
     if (!keyboard)
         return;
     keyboard->reload_dynamic();
-    const int n = std::min(shown_pages(), static_cast<int>(keyboard->tap_dance_entries.size()));
+    const int n = std::min(shown_pages(), static_cast<int>(keyboard->image().tap_dance_entries.size()));
     for (int i = 0; i < n; ++i)
         load_page(i);
     update_modified_state();
@@ -135,7 +139,7 @@ void TapDance::update_modified_state()
 {
     bool any = false;
     for (int i = 0; i < shown_pages(); ++i) {
-        const bool modified = keyboard && i < static_cast<int>(keyboard->tap_dance_entries.size()) &&
+        const bool modified = keyboard && i < static_cast<int>(keyboard->image().tap_dance_entries.size()) &&
                               entry(i)->save() != keyboard->tap_dance_get(i);
         any = any || modified;
         tabs->setTabText(i, modified ? QStringLiteral("%1*").arg(i) : QString::number(i));

@@ -56,7 +56,10 @@ class TapDance : public DynamicEntryEditor
   protected:
     std::unique_ptr<EntryUI> new_page(int index) override;
     int count(const Keyboard &kb) const override { return kb.tap_dance_count; }
-    int held(const Keyboard &kb) const override { return static_cast<int>(kb.tap_dance_entries.size()); }
+    int held(const Keyboard &kb) const override
+    {
+        return static_cast<int>(kb.image().tap_dance_entries.size());
+    }
     void load_page(int index) override;
     QString title(int index) const override { return QString::number(index); }
     void after_rebuild() override { update_modified_state(); }

@@ -100,7 +100,7 @@ inline LayoutKeeper stand_in_keeper(int *backups = nullptr, int *restores = null
         if (backups)
             ++*backups;
         Json keys = Json::array();
-        for (const auto &[pos, code] : kb.layout)
+        for (const auto &[pos, code] : kb.image().layout)
             keys.push_back({std::get<0>(pos), std::get<1>(pos), std::get<2>(pos), code});
         const std::string text = Json{{"layout", keys}, {"macro", kb.save_macro()}}.dump();
         return Bytes(text.begin(), text.end());

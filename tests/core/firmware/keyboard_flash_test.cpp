@@ -134,8 +134,8 @@ TEST_F(KeyboardFlash, KeymapAndMacrosComeBackAndTheKeyboardIsLockedAgain)
     // Read back through a fresh load, as the window does after its forced pass.
     auto again = std::static_pointer_cast<NoltKeyboard>(find_nolt_devices(Json::object())[0]);
     again->open();
-    EXPECT_EQ(again->keyboard->layout.at({0, 0, 0}), "KC_Q");
-    EXPECT_EQ(again->keyboard->layout.at({1, 2, 3}), "LCTL(KC_C)");
+    EXPECT_EQ(again->keyboard->image().layout.at({0, 0, 0}), "KC_Q");
+    EXPECT_EQ(again->keyboard->image().layout.at({1, 2, 3}), "LCTL(KC_C)");
     EXPECT_EQ(again->keyboard->save_macro()[0], Json::parse(R"([["text", "Hello"]])"));
 }
 

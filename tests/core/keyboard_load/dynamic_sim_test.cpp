@@ -33,11 +33,6 @@ class DynamicSim : public test::SimFixture
             device[k] = v;
         open_scenario({{"devices", Json::array({device})}}, std::string(NOLT_FIXTURES) + "/scenarios");
         kb = std::make_unique<Keyboard>(handle.get());
-        // The unlock as the dialog runs it, with the keys held.
-        kb->unlock_hook = [this](Keyboard &k) {
-            ++unlocks;
-            test::hold_unlock_keys(k);
-        };
         kb->reload();
     }
 
@@ -78,7 +73,7 @@ TEST_F(DynamicSim, LoadReadsCountsFeaturesAndEveryTableInOrder)
             R"([["KC_A", "KC_ESCAPE", "KC_NO", "KC_NO", 200], ["KC_B", "KC_NO", "KC_NO", "KC_NO", 150]])"));
     EXPECT_EQ(kb->save_combo(), Json::parse(R"([["KC_F", "KC_G", "KC_NO", "KC_NO", "KC_ESCAPE"]])"));
     EXPECT_EQ(kb->key_override_get(0).options.serialize(), 0xBF);
-    EXPECT_TRUE(kb->alt_repeat_key_entries.empty());
+    EXPECT_TRUE(kb->image().alt_repeat_key_entries.empty());
 
     const auto c = counts();
     EXPECT_EQ(c.at("DYNAMIC_NOLT_GET_NUMBER_OF_ENTRIES"), 1u);
@@ -111,8 +106,8 @@ TEST_F(DynamicSim, WritesReachTheKeyboardOnceAndUnlockOnlyForTheBootKey)
     TapDanceEntry td = kb->tap_dance_get(1);
     td.on_tap = "KC_A";
     td.tapping_term = 200;
-    kb->tap_dance_set(1, td);
-    kb->tap_dance_set(1, td);
+    test::apply_unlocking(*kb, TapDanceEdit{1, td}, unlocks);
+    test::apply_unlocking(*kb, TapDanceEdit{1, td}, unlocks);
     EXPECT_EQ(counts().at("DYNAMIC_NOLT_TAP_DANCE_SET"), 1u);
     EXPECT_EQ(unlocks, 0);
     EXPECT_EQ(firmware_record(0, 1), (Bytes{0x04, 0, 0, 0, 0, 0, 0, 0, 0xC8, 0}));
@@ -120,11 +115,11 @@ TEST_F(DynamicSim, WritesReachTheKeyboardOnceAndUnlockOnlyForTheBootKey)
     // A combo with the boot key as a trigger key needs no unlock; as the output it does.
     ComboEntry combo;
     combo.keys[0] = "QK_BOOT";
-    kb->combo_set(0, combo);
+    test::apply_unlocking(*kb, ComboEdit{0, combo}, unlocks);
     EXPECT_EQ(unlocks, 0);
     EXPECT_EQ(counts().count("CMD_NOLT_UNLOCK_START"), 0u);
     combo.output = "QK_BOOT";
-    kb->combo_set(0, combo);
+    test::apply_unlocking(*kb, ComboEdit{0, combo}, unlocks);
     EXPECT_EQ(unlocks, 1);
     const auto log = sim->exchanges();
     size_t unlock_at = 0, set_at = 0;
@@ -137,7 +132,7 @@ TEST_F(DynamicSim, WritesReachTheKeyboardOnceAndUnlockOnlyForTheBootKey)
     }
     EXPECT_LT(unlock_at, set_at);
     EXPECT_EQ(firmware_record(1, 0), (Bytes{0x00, 0x7C, 0, 0, 0, 0, 0, 0, 0x00, 0x7C}));
-    kb->combo_set(0, combo);
+    test::apply_unlocking(*kb, ComboEdit{0, combo}, unlocks);
     EXPECT_EQ(unlocks, 1);
     EXPECT_EQ(counts().at("DYNAMIC_NOLT_COMBO_SET"), 2u);
 
@@ -157,9 +152,9 @@ TEST_F(DynamicSim, FailedSendKeepsMemoryAsTheKeyboardHasIt)
     sim::Faults faults;
     faults.drop_replies = 1;
     sim->set_faults(0, faults);
-    EXPECT_THROW(kb->key_override_set(2, edit), std::runtime_error);
+    EXPECT_THROW(test::apply_unlocking(*kb, KeyOverrideEdit{2, edit}, unlocks), std::runtime_error);
     EXPECT_EQ(kb->key_override_get(2), before);
-    kb->key_override_set(2, edit);
+    test::apply_unlocking(*kb, KeyOverrideEdit{2, edit}, unlocks);
     EXPECT_EQ(kb->key_override_get(2), edit);
     EXPECT_EQ(firmware_record(2, 2), edit.serialize());
 
@@ -167,7 +162,7 @@ TEST_F(DynamicSim, FailedSendKeepsMemoryAsTheKeyboardHasIt)
     sim->set_faults(0, faults);
     TapDanceEntry td;
     td.on_double_tap = "KC_C";
-    kb->tap_dance_set(0, td);
+    test::apply_unlocking(*kb, TapDanceEdit{0, td}, unlocks);
     EXPECT_EQ(kb->tap_dance_get(0), td);
     EXPECT_EQ(firmware_record(0, 0), td.serialize());
 }
@@ -181,12 +176,13 @@ TEST_F(DynamicSim, EntryStatusFaultStopsTheLoadNamingTheEntry)
         EXPECT_STREQ(e.what(), "failed retrieving dynamic=5 entry 3 from the device");
     }
     // What loaded before stays usable.
-    EXPECT_EQ(kb->tap_dance_entries.size(), 8u);
-    EXPECT_TRUE(kb->key_override_entries.empty());
-    EXPECT_THROW(kb->key_override_set(0, KeyOverrideEntry()), std::out_of_range);
+    EXPECT_EQ(kb->image().tap_dance_entries.size(), 8u);
+    EXPECT_TRUE(kb->image().key_override_entries.empty());
+    EXPECT_THROW(test::apply_unlocking(*kb, KeyOverrideEdit{0, KeyOverrideEntry()}, unlocks),
+                 std::out_of_range);
     TapDanceEntry td;
     td.on_tap = "KC_Q";
-    kb->tap_dance_set(3, td);
+    test::apply_unlocking(*kb, TapDanceEdit{3, td}, unlocks);
     EXPECT_EQ(firmware_record(0, 3), td.serialize());
 }
 

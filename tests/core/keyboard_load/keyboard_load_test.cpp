@@ -60,7 +60,7 @@ TEST_F(SimLoad, KeymapOfFourLayersFiveByFifteenTakes22Exchanges)
     EXPECT_EQ(kb.rows, 5);
     EXPECT_EQ(kb.cols, 15);
     EXPECT_EQ(kb.layers, 4);
-    EXPECT_EQ(kb.layout_options, 3);
+    EXPECT_EQ(kb.image().layout_options, 3);
     EXPECT_EQ(kb.keyboard_id, 0u);
     // Every exchange of the load is one of the loading commands, each as often as it must be.
     const size_t blocks = requests({CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_DEFINITION});
@@ -103,9 +103,9 @@ TEST_F(SimLoad, WritesReadBackAfterAReload)
 
     Keyboard again(handle.get());
     again.reload();
-    EXPECT_EQ(again.layout.at({2, row, col}), "LSFT(KC_Z)");
-    EXPECT_EQ(again.encoder_layout.at({3, enc, 1}), "KC_MUTE");
-    EXPECT_EQ(again.layout_options, 2);
+    EXPECT_EQ(again.image().layout.at({2, row, col}), "LSFT(KC_Z)");
+    EXPECT_EQ(again.image().encoder_layout.at({3, enc, 1}), "KC_MUTE");
+    EXPECT_EQ(again.image().layout_options, 2);
 }
 
 TEST_F(SimLoad, UnchangedWritesSendNothingAlsoForTheBootKeycode)
@@ -114,14 +114,13 @@ TEST_F(SimLoad, UnchangedWritesSendNothingAlsoForTheBootKeycode)
     Keyboard kb(handle.get());
     kb.reload();
     int unlocks = 0;
-    kb.unlock_hook = [&](Keyboard &) { ++unlocks; };
-    kb.set_key(0, 0, 0, "QK_BOOT");
+    test::apply_unlocking(kb, KeyEdit{0, 0, 0, "QK_BOOT"}, unlocks);
     EXPECT_EQ(unlocks, 1);
     sim->clear_exchanges();
-    kb.set_key(0, 0, 0, "QK_BOOT");
-    kb.set_key(0, 0, 1, kb.layout.at({0, 0, 1}));
-    kb.set_encoder(0, 0, 0, kb.encoder_layout.at({0, 0, 0}));
-    kb.set_layout_options(static_cast<uint32_t>(kb.layout_options));
+    test::apply_unlocking(kb, KeyEdit{0, 0, 0, "QK_BOOT"}, unlocks);
+    test::apply_unlocking(kb, KeyEdit{0, 0, 1, kb.image().layout.at({0, 0, 1})}, unlocks);
+    test::apply_unlocking(kb, EncoderEdit{0, 0, 0, kb.image().encoder_layout.at({0, 0, 0})}, unlocks);
+    kb.set_layout_options(static_cast<uint32_t>(kb.image().layout_options));
     EXPECT_EQ(unlocks, 1);
     EXPECT_TRUE(sim->exchanges().empty());
 }
@@ -278,7 +277,7 @@ TEST_P(TransportFaults, GiveTheTransportErrorOrRecoverWithoutRealWaits)
     Keyboard kb(handle.get());
     if (GetParam().loads) {
         EXPECT_NO_THROW(kb.reload());
-        EXPECT_EQ(kb.layout.size(), kb.rowcol.size() * static_cast<size_t>(kb.layers));
+        EXPECT_EQ(kb.image().layout.size(), kb.rowcol.size() * static_cast<size_t>(kb.layers));
     } else {
         try {
             kb.reload();
@@ -311,7 +310,7 @@ TEST_F(SimLoad, OpeningThroughTheDeviceListLoadsTheKeyboard)
     kbd.open();
     ASSERT_TRUE(kbd.keyboard);
     EXPECT_EQ(kbd.keyboard->rows, 5);
-    EXPECT_FALSE(kbd.keyboard->layout.empty());
+    EXPECT_FALSE(kbd.keyboard->image().layout.empty());
     kbd.close();
 }
 
@@ -397,7 +396,7 @@ TEST_F(SimLoad, EveryCorpusDefinitionLoadsThroughTheSimulator)
                 EXPECT_EQ(got.width, key.width);
                 EXPECT_EQ(got.rotation_angle, key.rotation_angle);
                 EXPECT_EQ(got.layout_index, pair_of(key.label(8)) ? pair_of(key.label(8))->first : -1);
-                ASSERT_TRUE(kb.layout.count({1, *got.row, *got.col}));
+                ASSERT_TRUE(kb.image().layout.count({1, *got.row, *got.col}));
             }
         }
         EXPECT_EQ(k, kb.keys.size());

@@ -55,20 +55,20 @@ class LongRun : public test::SimFixture
     void expect_image_equals_keyboard(const Keyboard &kb, int op)
     {
         const sim::PersistentState &mem = memory();
-        for (const auto &[pos, code] : kb.layout) {
+        for (const auto &[pos, code] : kb.image().layout) {
             const auto [layer, row, col] = pos;
             const size_t at = (static_cast<size_t>(layer) * kb.rows + row) * kb.cols + col;
             ASSERT_EQ(Keycode::deserialize(code), mem.keymap.at(at))
                 << "operation " << op << ": key " << layer << "/" << row << "," << col;
         }
         const size_t encoders = mem.encoders.size() / (2 * static_cast<size_t>(kb.layers));
-        for (const auto &[pos, code] : kb.encoder_layout) {
+        for (const auto &[pos, code] : kb.image().encoder_layout) {
             const auto [layer, index, dir] = pos;
             const size_t at = (static_cast<size_t>(layer) * encoders + index) * 2 + dir;
             ASSERT_EQ(Keycode::deserialize(code), mem.encoders.at(at))
                 << "operation " << op << ": encoder " << layer << "/" << index << "/" << dir;
         }
-        ASSERT_EQ(static_cast<uint32_t>(kb.layout_options), mem.layout_options) << "operation " << op;
+        ASSERT_EQ(static_cast<uint32_t>(kb.image().layout_options), mem.layout_options) << "operation " << op;
     }
 
     int sleeps = 0; // the waits between retries, each a fault the retries absorbed
@@ -130,9 +130,9 @@ TEST_F(LongRun, EditsWithDroppedRepliesAndLostWritesLoseNothing)
     // image keeps a keycode in the form it was given, "LT(2, KC_SPACE)").
     Keyboard again(handle.get());
     again.reload();
-    EXPECT_EQ(numbers(again.layout), numbers(kb.layout));
-    EXPECT_EQ(numbers(again.encoder_layout), numbers(kb.encoder_layout));
-    EXPECT_EQ(again.layout_options, kb.layout_options);
+    EXPECT_EQ(numbers(again.image().layout), numbers(kb.image().layout));
+    EXPECT_EQ(numbers(again.image().encoder_layout), numbers(kb.image().encoder_layout));
+    EXPECT_EQ(again.image().layout_options, kb.image().layout_options);
     EXPECT_GT(sleeps, 0) << "no fault reached the retries";
     RecordProperty("seed", static_cast<int>(seed));
     RecordProperty("faults", static_cast<int>(faults));
@@ -157,7 +157,7 @@ class LongRunAll : public LongRun
         LongRun::TearDown();
     }
 
-    // A fresh Keyboard on the (re)opened handle, with the unlock as the dialog runs it.
+    // A fresh Keyboard on the (re)opened handle.
     std::unique_ptr<Keyboard> load()
     {
         auto kb =
@@ -165,10 +165,6 @@ class LongRunAll : public LongRun
                 fewest_attempts = std::min(fewest_attempts, retries);
                 return default_usb_send(d, msg, retries);
             });
-        kb->unlock_hook = [this](Keyboard &k) {
-            ++unlocks;
-            test::hold_unlock_keys(k);
-        };
         kb->reload();
         return kb;
     }
@@ -181,7 +177,7 @@ class LongRunAll : public LongRun
         if (HasFatalFailure())
             return;
         const sim::PersistentState &mem = memory();
-        ASSERT_EQ(save_macros(kb, kb.macro), save_macros(kb, mem.macro_buffer)) << "operation " << op;
+        ASSERT_EQ(save_macros(kb, kb.image().macro), save_macros(kb, mem.macro_buffer)) << "operation " << op;
         auto table = [&](auto &entries, sim::EntryTable t, auto deserialize, const char *name) {
             const auto &records = mem.entries[static_cast<size_t>(t)];
             ASSERT_EQ(entries.size(), records.size()) << "operation " << op << ": " << name;
@@ -189,13 +185,14 @@ class LongRunAll : public LongRun
                 ASSERT_EQ(entries[i].serialize(), deserialize(records[i]).serialize())
                     << "operation " << op << ": " << name << " " << i;
         };
-        table(kb.tap_dance_entries, sim::EntryTable::TapDance, TapDanceEntry::deserialize, "tap dance");
-        table(kb.combo_entries, sim::EntryTable::Combo, ComboEntry::deserialize, "combo");
-        table(kb.key_override_entries, sim::EntryTable::KeyOverride, KeyOverrideEntry::deserialize,
+        table(kb.image().tap_dance_entries, sim::EntryTable::TapDance, TapDanceEntry::deserialize,
+              "tap dance");
+        table(kb.image().combo_entries, sim::EntryTable::Combo, ComboEntry::deserialize, "combo");
+        table(kb.image().key_override_entries, sim::EntryTable::KeyOverride, KeyOverrideEntry::deserialize,
               "key override");
-        table(kb.alt_repeat_key_entries, sim::EntryTable::AltRepeatKey, AltRepeatKeyEntry::deserialize,
-              "alt repeat key");
-        for (const auto &[qsid, value] : kb.settings)
+        table(kb.image().alt_repeat_key_entries, sim::EntryTable::AltRepeatKey,
+              AltRepeatKeyEntry::deserialize, "alt repeat key");
+        for (const auto &[qsid, value] : kb.image().settings)
             ASSERT_EQ(value, mem.settings.at(qsid)) << "operation " << op << ": setting " << qsid;
     }
 
@@ -228,12 +225,12 @@ TEST_F(LongRunAll, EveryEditWithLostWritesLostRepliesAndReplugsLosesNothing)
                                              {"alt_repeat_key_count", 2}}})}},
                   std::string(NOLT_FIXTURES) + "/scenarios");
     std::unique_ptr<Keyboard> kb = load();
-    ASSERT_FALSE(kb->settings.empty());
+    ASSERT_FALSE(kb->image().settings.empty());
     ASSERT_EQ(kb->macro_count, 4);
     const std::vector<std::pair<int, int>> keys(kb->rowcol.begin(), kb->rowcol.end());
     const std::vector<uint16_t> qsids = [&] {
         std::vector<uint16_t> out;
-        for (const auto &kv : kb->settings)
+        for (const auto &kv : kb->image().settings)
             out.push_back(kv.first);
         return out;
     }();
@@ -303,15 +300,18 @@ TEST_F(LongRunAll, EveryEditWithLostWritesLostRepliesAndReplugsLosesNothing)
             case 1: {
                 what = "key";
                 const auto [row, col] = keys[static_cast<size_t>(pick(static_cast<int>(keys.size())))];
-                kb->set_key(pick(kb->layers), row, col, code());
+                test::apply_unlocking(*kb, KeyEdit{pick(kb->layers), row, col, code()}, unlocks);
                 break;
             }
             case 2:
                 what = "encoder";
-                kb->set_encoder(
-                    pick(kb->layers),
-                    kb->encoderpos[static_cast<size_t>(pick(static_cast<int>(kb->encoderpos.size())))],
-                    pick(2), code());
+                test::apply_unlocking(
+                    *kb,
+                    EncoderEdit{
+                        pick(kb->layers),
+                        kb->encoderpos[static_cast<size_t>(pick(static_cast<int>(kb->encoderpos.size())))],
+                        pick(2), code()},
+                    unlocks);
                 break;
             case 3:
                 what = "layout options";
@@ -319,37 +319,45 @@ TEST_F(LongRunAll, EveryEditWithLostWritesLostRepliesAndReplugsLosesNothing)
                 break;
             case 4: {
                 what = "macros";
-                std::vector<MacroActions> all = kb->macros_deserialize(kb->macro);
+                std::vector<MacroActions> all = kb->macros_deserialize(kb->image().macro);
                 all.at(static_cast<size_t>(pick(kb->macro_count))) = macro();
                 const Bytes data = kb->macros_serialize(all);
                 if (data.size() > static_cast<size_t>(kb->macro_memory))
                     what = "macros too big";
-                kb->set_macro(data);
+                test::apply_unlocking(*kb, MacroBufferEdit{data}, unlocks);
                 break;
             }
             case 5: {
                 what = "entry";
                 switch (pick(4)) {
                 case 0:
-                    kb->tap_dance_set(pick(kb->tap_dance_count),
-                                      {code(), code(), code(), code(), 100 + pick(400)});
+                    test::apply_unlocking(*kb,
+                                          TapDanceEdit{pick(kb->tap_dance_count),
+                                                       {code(), code(), code(), code(), 100 + pick(400)}},
+                                          unlocks);
                     break;
                 case 1: {
                     ComboEntry c;
                     c.keys = {code(), code(), "KC_NO", "KC_NO"};
                     c.output = code();
-                    kb->combo_set(pick(kb->combo_count), c);
+                    test::apply_unlocking(*kb, ComboEdit{pick(kb->combo_count), c}, unlocks);
                     break;
                 }
                 case 2:
-                    kb->key_override_set(pick(kb->key_override_count),
-                                         KeyOverrideEntry(code(), code(), static_cast<uint16_t>(rng()),
-                                                          static_cast<uint8_t>(pick(256)), 0, 0, 0x80));
+                    test::apply_unlocking(
+                        *kb,
+                        KeyOverrideEdit{pick(kb->key_override_count),
+                                        KeyOverrideEntry(code(), code(), static_cast<uint16_t>(rng()),
+                                                         static_cast<uint8_t>(pick(256)), 0, 0, 0x80)},
+                        unlocks);
                     break;
                 default:
-                    kb->alt_repeat_key_set(
-                        pick(kb->alt_repeat_key_count),
-                        AltRepeatKeyEntry(code(), code(), static_cast<uint8_t>(pick(256)), 0x08));
+                    test::apply_unlocking(
+                        *kb,
+                        AltRepeatKeyEdit{
+                            pick(kb->alt_repeat_key_count),
+                            AltRepeatKeyEntry(code(), code(), static_cast<uint8_t>(pick(256)), 0x08)},
+                        unlocks);
                 }
                 break;
             }
@@ -372,7 +380,7 @@ TEST_F(LongRunAll, EveryEditWithLostWritesLostRepliesAndReplugsLosesNothing)
                 file["macro"][static_cast<size_t>(pick(kb->macro_count))] = save_macro_actions(macro());
                 const uint16_t qsid = qsids[static_cast<size_t>(pick(static_cast<int>(qsids.size())))];
                 file["settings"][std::to_string(qsid)] = pick(2);
-                const RestoreReport report = kb->restore_layout(file.dump());
+                const RestoreReport report = test::restore_unlocking(*kb, file.dump(), unlocks);
                 failed = !report.stopped_at.empty();
                 error = report.stopped_at;
                 break;
@@ -383,7 +391,7 @@ TEST_F(LongRunAll, EveryEditWithLostWritesLostRepliesAndReplugsLosesNothing)
                 break;
             default:
                 what = "boot key";
-                kb->set_key(0, keys[0].first, keys[0].second, "QK_BOOT");
+                test::apply_unlocking(*kb, KeyEdit{0, keys[0].first, keys[0].second, "QK_BOOT"}, unlocks);
             }
         } catch (const std::exception &e) {
             failed = true;
@@ -417,8 +425,8 @@ TEST_F(LongRunAll, EveryEditWithLostWritesLostRepliesAndReplugsLosesNothing)
     // A fresh load reads back exactly what the image holds.
     std::unique_ptr<Keyboard> again = load();
     expect_all_equal(*again, ops);
-    EXPECT_EQ(numbers(again->layout), numbers(kb->layout));
-    EXPECT_EQ(again->macro, kb->macro);
+    EXPECT_EQ(numbers(again->image().layout), numbers(kb->image().layout));
+    EXPECT_EQ(again->image().macro, kb->image().macro);
     EXPECT_GT(unlocks, 0);
     for (const auto &[what, n] : tally)
         RecordProperty(what, n);

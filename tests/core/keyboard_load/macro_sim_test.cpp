@@ -58,11 +58,6 @@ class MacroSim : public ::testing::Test
         handle = hidproxy::device();
         handle->open_path(sim->desc(0).path);
         auto kb = std::make_unique<Keyboard>(handle.get());
-        // The unlock as the dialog runs it, with the keys held.
-        kb->unlock_hook = [this](Keyboard &k) {
-            ++unlocks;
-            test::hold_unlock_keys(k);
-        };
         kb->reload();
         load_reads = sim->count_requests(0, {CMD_VIA_MACRO_GET_BUFFER});
         sim->clear_exchanges();
@@ -126,18 +121,19 @@ TEST_F(MacroSim, SixteenMacrosFillingTheBufferReadBackAfterARestart)
     ASSERT_EQ(kb->macro_memory, 1024);
     const Json macros = sixteen_macros(*kb, 1024);
 
-    kb->restore_macros(macros);
+    test::restore_macros_unlocking(*kb, macros, unlocks);
     EXPECT_EQ(unlocks, 1);
-    EXPECT_EQ(kb->macro.size(), 1024u);
-    EXPECT_EQ(firmware_buffer(), kb->macro) << "the locked keyboard took every chunk after the unlock";
-    EXPECT_EQ(kb->macro.back(), 0);
+    EXPECT_EQ(kb->image().macro.size(), 1024u);
+    EXPECT_EQ(firmware_buffer(), kb->image().macro)
+        << "the locked keyboard took every chunk after the unlock";
+    EXPECT_EQ(kb->image().macro.back(), 0);
 
     // One byte more does not fit: refused before anything is sent.
     sim->clear_exchanges();
-    Bytes bigger = kb->macro;
+    Bytes bigger = kb->image().macro;
     bigger.insert(bigger.end() - 1, 'z');
     try {
-        kb->set_macro(bigger);
+        test::apply_unlocking(*kb, MacroBufferEdit{bigger}, unlocks);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error &e) {
         EXPECT_STREQ(e.what(), "the macro is too big: got 1025 max 1024");
@@ -150,7 +146,7 @@ TEST_F(MacroSim, SixteenMacrosFillingTheBufferReadBackAfterARestart)
     EXPECT_EQ(again->save_macro(), macros);
     EXPECT_EQ(load_reads, 37u) << "a full buffer is read to its end, 28 bytes at a time";
     // Restoring what the keyboard holds sends nothing.
-    again->restore_macros(macros);
+    test::restore_macros_unlocking(*again, macros, unlocks);
     EXPECT_TRUE(sim->exchanges().empty());
 }
 
@@ -165,7 +161,7 @@ TEST_F(MacroSim, RefusedActionsLeaveTheKeyboardUntouched)
     };
     for (const char *macros : cases) {
         SCOPED_TRACE(macros);
-        EXPECT_THROW(kb->restore_macros(Json::parse(macros)), MacroActionRefused);
+        EXPECT_THROW(test::restore_macros_unlocking(*kb, Json::parse(macros), unlocks), MacroActionRefused);
     }
     EXPECT_TRUE(sim->exchanges().empty());
     EXPECT_EQ(unlocks, 0);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace nolt::test
@@ -22,6 +23,39 @@ inline void hold_unlock_keys(Keyboard &k)
     k.unlock_start();
     for (int i = 0; i < 100 && k.unlock_poll().at(0) != 1; ++i) {
     }
+}
+
+// A write as every caller makes it: the unlock first where the edit needs it
+// (here as the dialog runs it, with the keys held), counted in `unlocks`.
+inline Edit apply_unlocking(Keyboard &k, const Edit &edit, int &unlocks)
+{
+    if (k.needs_unlock(edit)) {
+        ++unlocks;
+        hold_unlock_keys(k);
+    }
+    return k.apply(edit);
+}
+
+// A macro restore as a caller makes it: unlocked first when it writes.
+inline void restore_macros_unlocking(Keyboard &k, const Json &macros, int &unlocks)
+{
+    const std::optional<MacroRestorePlan> plan = k.plan_macro_restore(macros);
+    if (plan && plan->fits && plan->data != k.image().macro && k.needs_unlock(MacroBufferEdit{plan->data})) {
+        ++unlocks;
+        hold_unlock_keys(k);
+    }
+    k.restore_macros(macros);
+}
+
+// A layout-file restore as a caller makes it: unlocked first when the file
+// writes what a locked keyboard refuses.
+inline RestoreReport restore_unlocking(Keyboard &k, const std::string &file, int &unlocks)
+{
+    if (k.restore_layout(file, true).needs_unlock) {
+        ++unlocks;
+        hold_unlock_keys(k);
+    }
+    return k.restore_layout(file);
 }
 
 class SimFixture : public ::testing::Test

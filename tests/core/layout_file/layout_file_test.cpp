@@ -143,7 +143,7 @@ TEST_F(LayoutFile, RestoringOntoTheSameKeyboardSendsOnlyItsSettings)
     for (const char *scenario : {"sixty_knob.json", "keyboard_and_bootloader.json", "nolt3.json"}) {
         SCOPED_TRACE(scenario);
         Loaded board(scenario_file(scenario));
-        const size_t known = board.kb->settings.size();
+        const size_t known = board.kb->image().settings.size();
         const RestoreReport report = board.kb->restore_layout(board.kb->save_layout());
         const std::map<std::string, size_t> expected =
             known ? std::map<std::string, size_t>{{"CMD_NOLT_QMK_SETTINGS_SET", known}}
@@ -176,7 +176,7 @@ TEST_F(LayoutFile, RestoreWritesOnlyWhatDiffersAndTheKeyboardKeepsIt)
     // Read back from the keyboard: what the file holds.
     target.kb->reload();
     EXPECT_EQ(Json::parse(target.kb->save_layout())["layout"], Json::parse(file)["layout"]);
-    EXPECT_EQ(target.kb->layout_options, 1);
+    EXPECT_EQ(target.kb->image().layout_options, 1);
 }
 
 TEST_F(LayoutFile, FilesOfBiggerAndSmallerKeyboards)
@@ -225,7 +225,7 @@ TEST_F(LayoutFile, FilesOfBiggerAndSmallerKeyboards)
         if (sim::command_name(ex.request) == "CMD_VIA_SET_KEYCODE") {
             EXPECT_TRUE(ex.request[1] < 3 && ex.request[2] < 2 && ex.request[3] < 10);
         }
-    EXPECT_EQ(bigger.kb->layout.at({4, 2, 11}), "KC_F13");
+    EXPECT_EQ(bigger.kb->image().layout.at({4, 2, 11}), "KC_F13");
 }
 
 TEST_F(LayoutFile, FewerMacrosInTheFileLeaveTheRestEmpty)
@@ -257,7 +257,7 @@ TEST_F(LayoutFile, MacrosThatDoNotFitTheBufferAreLeftAsTheyWere)
     doc["macro"] = Json::parse(R"([[["text", ")" + std::string(100, 'a') + R"("]], [["text", "b"]]])");
     doc["layout"][0][0][0] = "KC_B";
     Loaded small(pad({{"macro_buffer_size", 64}, {"macro_buffer", {107, 101, 101, 112, 0, 111, 107, 0}}}));
-    const Bytes before = small.kb->macro;
+    const Bytes before = small.kb->image().macro;
 
     const RestoreReport report = small.kb->restore_layout(doc.dump());
     EXPECT_FALSE(report.macros);
@@ -271,7 +271,7 @@ TEST_F(LayoutFile, MacrosThatDoNotFitTheBufferAreLeftAsTheyWere)
                             "buffer holds 64"}}));
     EXPECT_EQ(small.writes(), (std::map<std::string, size_t>{{"CMD_VIA_SET_KEYCODE", 1}}));
     small.kb->reload();
-    EXPECT_EQ(small.kb->macro, before);
+    EXPECT_EQ(small.kb->image().macro, before);
     EXPECT_EQ(small.kb->save_macro(), Json::parse(R"([[["text", "keep"]], [["text", "ok"]], [], []])"));
 }
 
@@ -301,8 +301,8 @@ TEST_F(LayoutFile, AViaOnlyKeyboardTakesWhatItCanPlayAndTheReportListsTheRest)
     ASSERT_GE(skipped.size(), 3u);
     EXPECT_EQ(Json(std::vector<Json>(skipped.begin(), skipped.begin() + 3)), expected);
     via.kb->reload(&definition);
-    EXPECT_EQ(via.kb->macro, Bytes({0x61, 0x01, 0x05, 0x00, 0x6F, 0x6C, 0x64, 0x00, 0x02, 0xE0, 0x01, 0x06,
-                                    0x03, 0xE0, 0x00, 0x00}));
+    EXPECT_EQ(via.kb->image().macro, Bytes({0x61, 0x01, 0x05, 0x00, 0x6F, 0x6C, 0x64, 0x00, 0x02, 0xE0, 0x01,
+                                            0x06, 0x03, 0xE0, 0x00, 0x00}));
 }
 
 TEST_F(LayoutFile, HexadecimalTextRestoresAsItsName)
@@ -312,8 +312,8 @@ TEST_F(LayoutFile, HexadecimalTextRestoresAsItsName)
     doc["layout"][0][0][0] = "0x4";
     doc["layout"][0][0][1] = "0x0004";
     board.kb->restore_layout(doc.dump());
-    EXPECT_EQ(board.kb->layout.at({0, 0, 0}), "KC_A");
-    EXPECT_EQ(board.kb->layout.at({0, 0, 1}), "KC_A");
+    EXPECT_EQ(board.kb->image().layout.at({0, 0, 0}), "KC_A");
+    EXPECT_EQ(board.kb->image().layout.at({0, 0, 1}), "KC_A");
     // KC_A, not "0x4", is in the image: restoring KC_A again sends nothing.
     board.backend->clear_exchanges();
     doc["layout"][0][0][0] = "KC_A";
@@ -331,8 +331,8 @@ TEST_F(LayoutFile, SparseEncodersSaveAMinusOnePairThatRestoresNothing)
     // encoder 0 takes the file's keycodes and encoder 2 is one the pad lacks.
     Loaded board(pad({{"encoders", {{{1, 1}, {0x50, 0x4F}}}}}));
     const RestoreReport report = board.kb->restore_layout(tiny.kb->save_layout());
-    EXPECT_EQ(board.kb->encoder_layout.at({0, 1, 0}), "KC_LEFT");
-    EXPECT_EQ(board.kb->encoder_layout.at({0, 0, 0}), "KC_VOLD");
+    EXPECT_EQ(board.kb->image().encoder_layout.at({0, 1, 0}), "KC_LEFT");
+    EXPECT_EQ(board.kb->image().encoder_layout.at({0, 0, 0}), "KC_VOLD");
     EXPECT_EQ(report.encoders, 2u); // encoder 0 on layer 0; layer 1 holds KC_TRNS on both
     EXPECT_EQ(board.writes()["CMD_NOLT_SET_ENCODER"], 2u);
     bool skipped_encoder = false;
@@ -347,7 +347,7 @@ TEST_F(LayoutFile, MinusOneThatMeetsAKeyWritesNothing)
     Loaded board(pad());
     const RestoreReport report = board.kb->restore_layout(tiny.kb->save_layout());
     // (0,2) and (1,0) have keys on the pad and -1 in the file: untouched.
-    EXPECT_EQ(board.kb->layout.at({0, 0, 2}), Loaded(pad()).kb->layout.at({0, 0, 2}));
+    EXPECT_EQ(board.kb->image().layout.at({0, 0, 2}), Loaded(pad()).kb->image().layout.at({0, 0, 2}));
     for (const sim::Exchange &ex : board.backend->exchanges())
         if (sim::command_name(ex.request) == "CMD_VIA_SET_KEYCODE") {
             EXPECT_FALSE(ex.request[2] == 0 && ex.request[3] == 2);
@@ -390,7 +390,7 @@ TEST_F(LayoutFile, EntriesAndSettingsAreWrittenInOrderAndReported)
         expected.push_back(name);
     EXPECT_EQ(sent, expected);
     EXPECT_EQ(board.kb->combo_get(1).output, "KC_ESCAPE");
-    EXPECT_EQ(board.kb->settings.at(7), 250u);
+    EXPECT_EQ(board.kb->image().settings.at(7), 250u);
     bool noted = false;
     for (const RestoreSkip &s : report.skipped)
         noted |= s.what == "tap_dance" && s.count == 4 && s.why == "beyond the keyboard's entry count";
@@ -402,7 +402,7 @@ TEST_F(LayoutFile, EntriesAndSettingsAreWrittenInOrderAndReported)
     // The keyboard keeps what was written.
     board.kb->reload();
     EXPECT_EQ(board.kb->tap_dance_get(7).on_hold, "KC_B");
-    EXPECT_EQ(board.kb->settings.at(7), 250u);
+    EXPECT_EQ(board.kb->image().settings.at(7), 250u);
 }
 
 // --- what the keyboard holds afterwards ---
@@ -414,8 +414,7 @@ TEST_F(LayoutFile, WhatALockedKeyboardDropsIsReportedAsNotWritten)
     doc["layout"][0][0][0] = "QK_BOOT";
     doc["layout"][0][0][1] = "KC_Z";
     Loaded target(pad({{"locked", true}}));
-    target.kb->unlock_hook = nullptr; // nobody unlocks it
-    const std::string held = target.kb->layout.at({0, 0, 0});
+    const std::string held = target.kb->image().layout.at({0, 0, 0});
 
     const RestoreReport dry = target.kb->restore_layout(doc.dump(), true);
     EXPECT_TRUE(dry.needs_unlock);
@@ -432,8 +431,8 @@ TEST_F(LayoutFile, WhatALockedKeyboardDropsIsReportedAsNotWritten)
     EXPECT_EQ(report.not_written[1].what, "macros");
     EXPECT_EQ(report.to_json()["not_written"][1]["count"], 1);
     // The image is what the keyboard holds, not what was sent.
-    EXPECT_EQ(target.kb->layout.at({0, 0, 0}), held);
-    EXPECT_EQ(target.kb->layout.at({0, 0, 1}), "KC_Z");
+    EXPECT_EQ(target.kb->image().layout.at({0, 0, 0}), held);
+    EXPECT_EQ(target.kb->image().layout.at({0, 0, 1}), "KC_Z");
     EXPECT_EQ(target.kb->save_macro()[0], Json::array());
 
     // Unlocked, the same file is taken whole.
@@ -478,7 +477,7 @@ TEST_F(LayoutFile, KeycodesTheKeyboardCannotHoldAreWrittenAsKcNo)
     EXPECT_EQ(dry.to_json()["as_kc_no"], report.to_json()["as_kc_no"]);
     EXPECT_TRUE(report.complete());
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(board.kb->layout.at({0, 0, int(i)}), cases[i].held) << cases[i].code;
+        EXPECT_EQ(board.kb->image().layout.at({0, 0, int(i)}), cases[i].held) << cases[i].code;
     EXPECT_EQ(board.kb->tap_dance_get(0).on_tap, "KC_NO");
     EXPECT_EQ(board.kb->combo_get(3).keys[1], "KC_B");
     EXPECT_EQ(board.kb->combo_get(3).output, "KC_NO");
@@ -600,7 +599,7 @@ TEST_F(LayoutFile, OfflineKeyboardRestoresInMemory)
     const RestoreReport report = offline.restore_layout(doc.dump());
     EXPECT_EQ(report.keys, 1u);
     EXPECT_TRUE(report.macros);
-    EXPECT_EQ(offline.layout.at({0, 0, 0}), "KC_Q");
+    EXPECT_EQ(offline.image().layout.at({0, 0, 0}), "KC_Q");
 }
 
 // --- the whole file is checked before anything is sent ---

@@ -48,11 +48,9 @@ class Offline : public ::testing::Test
     {
         reset_keycodes();
         install_protocol();
-        Keyboard::set_default_unlock_hook([this](Keyboard &) { ++unlocks; });
     }
     void TearDown() override
     {
-        Keyboard::set_default_unlock_hook(nullptr);
         set_keyboard_loader(nullptr);
         set_dummy_keyboard_loader(nullptr);
         reset_keycodes();
@@ -65,7 +63,6 @@ class Offline : public ::testing::Test
     }
 
     NoltDummyKeyboard device;
-    int unlocks = 0;
 };
 
 } // namespace
@@ -83,13 +80,13 @@ TEST_F(Offline, LoadsTheBuiltInKeyboardFromMemoryAlone)
     EXPECT_EQ(kb.rows, 4);
     EXPECT_EQ(kb.cols, 12);
     // Every position of every layer starts empty.
-    EXPECT_EQ(kb.layout.size(), 4 * kb.rowcol.size());
-    for (const auto &[pos, code] : kb.layout)
+    EXPECT_EQ(kb.image().layout.size(), 4 * kb.rowcol.size());
+    for (const auto &[pos, code] : kb.image().layout)
         EXPECT_EQ(code, "KC_NO");
-    EXPECT_EQ(kb.layout_options, 0);
+    EXPECT_EQ(kb.image().layout_options, 0);
     EXPECT_EQ(kb.macro_count, 16);
     EXPECT_EQ(kb.macro_memory, 900);
-    EXPECT_EQ(kb.macro, Bytes(16, 0));
+    EXPECT_EQ(kb.image().macro, Bytes(16, 0));
     EXPECT_EQ(kb.save_macro().size(), 16u);
     // The older keycode numbering: QK_BOOT is 0x5C00 there.
     EXPECT_EQ(Keycode::deserialize("QK_BOOT"), 0x5C00u);
@@ -127,21 +124,21 @@ TEST_F(Offline, BuiltInDefinitionIsAFortyPercentBoardWithLayoutOptions)
 TEST_F(Offline, EditsStayInMemoryWithoutUnlockOrCommand)
 {
     Keyboard &kb = open(small_definition(nullptr, true));
-    EXPECT_EQ(kb.encoder_layout.size(), 4u * 2);
-    EXPECT_EQ(kb.encoder_layout.at({3, 0, 1}), "KC_NO");
+    EXPECT_EQ(kb.image().encoder_layout.size(), 4u * 2);
+    EXPECT_EQ(kb.image().encoder_layout.at({3, 0, 1}), "KC_NO");
 
     kb.set_key(2, 0, 1, "QK_BOOT");
     kb.set_encoder(1, 0, 0, "KC_VOLU");
     kb.set_layout_options(1);
-    EXPECT_EQ(kb.layout.at({2, 0, 1}), "QK_BOOT");
-    EXPECT_EQ(kb.encoder_layout.at({1, 0, 0}), "KC_VOLU");
-    EXPECT_EQ(kb.layout_options, 1);
+    EXPECT_EQ(kb.image().layout.at({2, 0, 1}), "QK_BOOT");
+    EXPECT_EQ(kb.image().encoder_layout.at({1, 0, 0}), "KC_VOLU");
+    EXPECT_EQ(kb.image().layout_options, 1);
     EXPECT_THROW(kb.set_key(0, 5, 5, "KC_A"), std::runtime_error);
 
     kb.restore_macros(Json::parse(R"([[["text", "hi"], ["tap", "KC_ENTER"]]])"));
     EXPECT_EQ(kb.save_macro()[0], Json::parse(R"([["text", "hi"], ["tap", "KC_ENTER"]])"));
-    EXPECT_EQ(kb.macro.size(), 4u + 16);
-    EXPECT_EQ(unlocks, 0);
+    EXPECT_EQ(kb.image().macro.size(), 4u + 16);
+    // The unlock a caller runs first finds it unlocked and sends nothing.
     EXPECT_EQ(kb.exchange_count, 0u);
 
     EXPECT_EQ(kb.get_uid(), Bytes(8, 0));
@@ -159,23 +156,23 @@ TEST_F(Offline, EditsStayInMemoryWithoutUnlockOrCommand)
 TEST_F(Offline, WithoutLayoutOptionsTheWordStaysMinusOne)
 {
     Keyboard &kb = open(small_definition());
-    EXPECT_EQ(kb.layout_options, -1);
+    EXPECT_EQ(kb.image().layout_options, -1);
     kb.set_layout_options(3);
-    EXPECT_EQ(kb.layout_options, -1);
+    EXPECT_EQ(kb.image().layout_options, -1);
 }
 
 TEST_F(Offline, MacroBufferHoldsNineHundredBytes)
 {
     Keyboard &kb = open(small_definition());
     kb.set_macro(Bytes(900, 0x61));
-    EXPECT_EQ(kb.macro.size(), 900u);
+    EXPECT_EQ(kb.image().macro.size(), 900u);
     try {
         kb.set_macro(Bytes(901, 0x62));
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error &e) {
         EXPECT_STREQ(e.what(), "the macro is too big: got 901 max 900");
     }
-    EXPECT_EQ(kb.macro, Bytes(900, 0x61));
+    EXPECT_EQ(kb.image().macro, Bytes(900, 0x61));
     // Delays need protocol 2, which the offline keyboard does not speak: they
     // are left out, and the rest is restored.
     std::vector<std::string> warnings;
@@ -183,7 +180,7 @@ TEST_F(Offline, MacroBufferHoldsNineHundredBytes)
     kb.restore_macros(Json::parse(R"([[["text", "a"], ["delay", 10]]])"));
     log::set_sink({});
     EXPECT_EQ(kb.save_macro()[0], Json::parse(R"([["text", "a"]])"));
-    EXPECT_EQ(kb.macro.size(), 1u + 16);
+    EXPECT_EQ(kb.image().macro.size(), 1u + 16);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("delays left out of M0 (1)"), std::string::npos) << warnings[0];
 }
@@ -215,14 +212,14 @@ TEST_F(Offline, LightingValuesComeFromTheDefinition)
         EXPECT_TRUE(kb.lighting_qmk_rgblight);
         EXPECT_TRUE(kb.lighting_qmk_backlight);
         EXPECT_FALSE(kb.lighting_noltrgb);
-        EXPECT_EQ(kb.underglow_brightness, 128);
-        EXPECT_EQ(kb.underglow_effect, 1);
-        EXPECT_EQ(kb.underglow_effect_speed, 5);
-        EXPECT_EQ(kb.underglow_color, std::make_pair(32, 64));
-        EXPECT_EQ(kb.backlight_brightness, 42);
-        EXPECT_EQ(kb.backlight_effect, 0);
+        EXPECT_EQ(kb.image().underglow_brightness, 128);
+        EXPECT_EQ(kb.image().underglow_effect, 1);
+        EXPECT_EQ(kb.image().underglow_effect_speed, 5);
+        EXPECT_EQ(kb.image().underglow_color, std::make_pair(32, 64));
+        EXPECT_EQ(kb.image().backlight_brightness, 42);
+        EXPECT_EQ(kb.image().backlight_effect, 0);
         EXPECT_EQ(kb.rgb_version, -1);
-        EXPECT_EQ(kb.rgb_mode, -1);
+        EXPECT_EQ(kb.image().rgb_mode, -1);
     }
     {
         Keyboard &kb = open(small_definition("noltrgb"));
@@ -231,17 +228,17 @@ TEST_F(Offline, LightingValuesComeFromTheDefinition)
         EXPECT_EQ(kb.rgb_version, 1);
         EXPECT_EQ(kb.rgb_maximum_brightness, 128);
         EXPECT_EQ(kb.rgb_supported_effects, (std::set<int>{0, 1, 2, 3}));
-        EXPECT_EQ(kb.rgb_mode, 2);
-        EXPECT_EQ(kb.rgb_speed, 90);
-        EXPECT_EQ(kb.rgb_hsv, std::make_tuple(16, 32, 64));
-        EXPECT_EQ(kb.underglow_brightness, -1);
-        EXPECT_EQ(kb.backlight_brightness, -1);
+        EXPECT_EQ(kb.image().rgb_mode, 2);
+        EXPECT_EQ(kb.image().rgb_speed, 90);
+        EXPECT_EQ(kb.image().rgb_hsv, std::make_tuple(16, 32, 64));
+        EXPECT_EQ(kb.image().underglow_brightness, -1);
+        EXPECT_EQ(kb.image().backlight_brightness, -1);
     }
     {
         Keyboard &kb = open(small_definition("qmk_rgblight"));
         EXPECT_TRUE(kb.lighting_qmk_rgblight);
         EXPECT_FALSE(kb.lighting_qmk_backlight);
-        EXPECT_EQ(kb.backlight_brightness, -1);
+        EXPECT_EQ(kb.image().backlight_brightness, -1);
         EXPECT_EQ(kb.exchange_count, 0u);
     }
 }

@@ -6,6 +6,7 @@
 #include "core/protocol/dynamic.h"
 #include "core/protocol/fake_device.h"
 #include "core/protocol/keyboard_comm.h"
+#include "core/protocol/keyboard_test_access.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -45,7 +46,6 @@ struct Scripted {
             return r;
         });
         kb->nolt_protocol = protocol;
-        kb->unlock_hook = [this](Keyboard &) { events.push_back("unlock"); };
     }
     ~Scripted() { reset_keycodes(); }
 
@@ -53,10 +53,10 @@ struct Scripted {
     void tables(int count)
     {
         kb->tap_dance_count = kb->combo_count = kb->key_override_count = kb->alt_repeat_key_count = count;
-        kb->tap_dance_entries.assign(count, {});
-        kb->combo_entries.assign(count, {});
-        kb->key_override_entries.assign(count, {});
-        kb->alt_repeat_key_entries.assign(count, {});
+        KeyboardTestAccess::image(*kb).tap_dance_entries.assign(count, {});
+        KeyboardTestAccess::image(*kb).combo_entries.assign(count, {});
+        KeyboardTestAccess::image(*kb).key_override_entries.assign(count, {});
+        KeyboardTestAccess::image(*kb).alt_repeat_key_entries.assign(count, {});
     }
     void forget()
     {
@@ -99,7 +99,7 @@ TEST(DynamicCounts, FeatureFlagsFollowProtocolCountReplyAndAltRepeatCount)
             return r;
         };
         s.kb->supported_features = {"stale"};
-        s.kb->combo_entries.assign(2, {});
+        KeyboardTestAccess::image(*s.kb).combo_entries.assign(2, {});
         s.kb->reload_dynamic();
         EXPECT_EQ(s.kb->tap_dance_count, c.counts[0]);
         EXPECT_EQ(s.kb->combo_count, c.counts[1]);
@@ -108,7 +108,7 @@ TEST(DynamicCounts, FeatureFlagsFollowProtocolCountReplyAndAltRepeatCount)
         EXPECT_EQ(s.kb->supported_features, c.features);
         if (c.protocol < NOLT_PROTOCOL_DYNAMIC) {
             EXPECT_TRUE(s.sent.empty());
-            EXPECT_TRUE(s.kb->combo_entries.empty());
+            EXPECT_TRUE(s.kb->image().combo_entries.empty());
         } else {
             ASSERT_EQ(s.sent.size(), 1u);
             EXPECT_EQ(hex_text(s.sent[0]), "FE 0D 00");
@@ -210,8 +210,8 @@ TEST(DynamicReload, ReadsEveryEntryInOrderWithTheTablesGetOperation)
     EXPECT_EQ(hex_text(s.sent[3]), "FE 0D 07 00");
     EXPECT_EQ(hex_text(s.sent.back()), "FE 0D 07 FE");
     EXPECT_EQ(s.kb->tap_dance_get(2).save(), Json::parse(R"(["KC_C", "KC_NO", "KC_NO", "KC_NO", 200])"));
-    EXPECT_TRUE(s.kb->combo_entries.empty());
-    EXPECT_EQ(s.kb->alt_repeat_key_entries.size(), 255u);
+    EXPECT_TRUE(s.kb->image().combo_entries.empty());
+    EXPECT_EQ(s.kb->image().alt_repeat_key_entries.size(), 255u);
     EXPECT_THROW(s.kb->tap_dance_get(3), std::out_of_range);
     EXPECT_THROW(s.kb->combo_get(0), std::out_of_range);
 }
@@ -232,143 +232,72 @@ TEST(DynamicReload, NonZeroStatusNamesTableAndEntryAndEmptiesTheTable)
         EXPECT_STREQ(e.what(), "failed retrieving dynamic=5 entry 2 from the device");
     }
     EXPECT_EQ(s.sent.size(), 3u); // stops at the failed entry
-    EXPECT_TRUE(s.kb->key_override_entries.empty());
+    EXPECT_TRUE(s.kb->image().key_override_entries.empty());
     EXPECT_THROW(s.kb->key_override_get(0), std::out_of_range);
-    EXPECT_EQ(s.kb->combo_entries.size(), 4u); // other tables untouched
+    EXPECT_EQ(s.kb->image().combo_entries.size(), 4u); // other tables untouched
 }
 
-// Which entries ask for the unlock before they are written, and that the ask
-// comes before the message.
+// Which entries need the unlock before they are written: the caller asks
+// first and unlocks, then applies.
 TEST(DynamicSet, BootKeycodeAsksForUnlockOnlyInTheProtectedFields)
 {
+    auto tap_dance = [](std::string TapDanceEntry::*field) {
+        TapDanceEntry e;
+        e.*field = "QK_BOOT";
+        return e;
+    };
+    TapDanceEntry plain_dance;
+    plain_dance.on_tap = "KC_A";
+    ComboEntry combo_key;
+    combo_key.keys[0] = "QK_BOOT";
+    ComboEntry combo_output;
+    combo_output.output = "QK_BOOT";
     struct Case {
         const char *what;
-        std::function<void(Keyboard &)> write;
+        Edit edit;
         bool unlock;
     } cases[] = {
-        {"tap dance on hold",
-         [](Keyboard &k) {
-             TapDanceEntry e;
-             e.on_hold = "QK_BOOT";
-             k.tap_dance_set(0, e);
-         },
-         true},
-        {"tap dance on tap + hold",
-         [](Keyboard &k) {
-             TapDanceEntry e;
-             e.on_tap_hold = "QK_BOOT";
-             k.tap_dance_set(0, e);
-         },
-         true},
-        {"tap dance without it",
-         [](Keyboard &k) {
-             TapDanceEntry e;
-             e.on_tap = "KC_A";
-             k.tap_dance_set(0, e);
-         },
-         false},
-        {"combo key 1",
-         [](Keyboard &k) {
-             ComboEntry e;
-             e.keys[0] = "QK_BOOT";
-             k.combo_set(0, e);
-         },
-         false},
-        {"combo output",
-         [](Keyboard &k) {
-             ComboEntry e;
-             e.output = "QK_BOOT";
-             k.combo_set(0, e);
-         },
-         true},
-        {"key override trigger",
-         [](Keyboard &k) { k.key_override_set(0, KeyOverrideEntry("QK_BOOT", "KC_A", 1, 0, 0, 0, 0x80)); },
+        {"tap dance on hold", TapDanceEdit{0, tap_dance(&TapDanceEntry::on_hold)}, true},
+        {"tap dance on tap + hold", TapDanceEdit{0, tap_dance(&TapDanceEntry::on_tap_hold)}, true},
+        {"tap dance without it", TapDanceEdit{0, plain_dance}, false},
+        {"combo key 1", ComboEdit{0, combo_key}, false},
+        {"combo output", ComboEdit{0, combo_output}, true},
+        {"key override trigger", KeyOverrideEdit{0, KeyOverrideEntry("QK_BOOT", "KC_A", 1, 0, 0, 0, 0x80)},
          false},
         {"key override replacement",
-         [](Keyboard &k) { k.key_override_set(0, KeyOverrideEntry("KC_A", "QK_BOOT", 1, 0, 0, 0, 0x80)); },
-         true},
-        {"alt repeat keycode",
-         [](Keyboard &k) { k.alt_repeat_key_set(0, AltRepeatKeyEntry("QK_BOOT", "KC_A", 0, 8)); }, true},
-        {"alt repeat alt keycode",
-         [](Keyboard &k) { k.alt_repeat_key_set(0, AltRepeatKeyEntry("KC_A", "QK_BOOT", 0, 8)); }, true},
+         KeyOverrideEdit{0, KeyOverrideEntry("KC_A", "QK_BOOT", 1, 0, 0, 0, 0x80)}, true},
+        {"alt repeat keycode", AltRepeatKeyEdit{0, AltRepeatKeyEntry("QK_BOOT", "KC_A", 0, 8)}, true},
+        {"alt repeat alt keycode", AltRepeatKeyEdit{0, AltRepeatKeyEntry("KC_A", "QK_BOOT", 0, 8)}, true},
+    };
+    // As every caller writes: the unlock first where the edit needs it.
+    auto write = [](Scripted &s, const Edit &edit) {
+        if (s.kb->needs_unlock(edit))
+            s.events.push_back("unlock");
+        s.kb->apply(edit);
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Scripted s;
         s.tables(2);
-        c.write(*s.kb);
+        write(s, c.edit);
         if (c.unlock)
             EXPECT_THAT(s.events, ElementsAre("unlock", "send"));
         else
             EXPECT_THAT(s.events, ElementsAre("send"));
         s.forget();
-        c.write(*s.kb); // the same entry again: nothing at all
+        write(s, c.edit); // the same entry again: nothing at all, not even the unlock
         EXPECT_TRUE(s.events.empty());
     }
 }
 
-TEST(DynamicSet, MessagesCarryTheRecordAndTheTablesAttemptCount)
-{
-    Scripted s;
-    s.tables(3);
-    TapDanceEntry td;
-    td.on_tap = "KC_A";
-    td.tapping_term = 200;
-    s.kb->tap_dance_set(2, td);
-    ComboEntry combo;
-    combo.keys[0] = "KC_A";
-    combo.keys[1] = "KC_B";
-    combo.output = "KC_ESCAPE";
-    s.kb->combo_set(1, combo);
-    s.kb->key_override_set(0, KeyOverrideEntry("KC_BSPACE", "KC_DELETE", 0xFFFF, 2, 0, 2, 0xFF));
-    s.kb->alt_repeat_key_set(2, AltRepeatKeyEntry("KC_LEFT", "KC_RIGHT", 0, 0xFF));
-    ASSERT_EQ(s.sent.size(), 4u);
-    EXPECT_EQ(hex_text(s.sent[0]), "FE 0D 02 02 04 00 00 00 00 00 00 00 C8 00");
-    EXPECT_EQ(hex_text(s.sent[1]), "FE 0D 04 01 04 00 05 00 00 00 00 00 29 00");
-    EXPECT_EQ(hex_text(s.sent[2]), "FE 0D 06 00 2A 00 4C 00 FF FF 02 00 02 BF");
-    EXPECT_EQ(hex_text(s.sent[3]), "FE 0D 08 02 50 00 4F 00 00 0F");
-    EXPECT_THAT(s.attempts, ElementsAre(20, 20, 1, 1));
-    EXPECT_EQ(s.kb->tap_dance_get(2), td);
-    EXPECT_EQ(s.kb->key_override_get(0).options.serialize(), 0xBF);
-    // An entry equal by its record is unchanged: options 0xFF and 0xBF are the same record.
-    s.forget();
-    s.kb->key_override_set(0, KeyOverrideEntry("KC_BSPACE", "KC_DELETE", 0xFFFF, 2, 0, 2, 0xBF));
-    EXPECT_TRUE(s.sent.empty());
-    EXPECT_THROW(s.kb->combo_set(3, combo), std::out_of_range);
-    EXPECT_THROW(s.kb->combo_set(-1, combo), std::out_of_range);
-    EXPECT_TRUE(s.sent.empty());
-}
-
-// A write the keyboard never took leaves memory as the keyboard has it, so the
-// same edit made again is sent again rather than skipped as unchanged.
-TEST(DynamicSet, FailedSendLeavesMemoryAndTheSameEditIsSentAgain)
-{
-    Scripted s;
-    s.tables(2);
-    const KeyOverrideEntry ko("KC_A", "KC_B", 1, 0, 0, 0, 0x80);
-    s.fail = 1;
-    EXPECT_THROW(s.kb->key_override_set(1, ko), std::runtime_error);
-    EXPECT_EQ(s.kb->key_override_get(1), KeyOverrideEntry());
-    EXPECT_EQ(s.kb->save_key_override()[1]["trigger"], "KC_NO");
-    s.kb->key_override_set(1, ko);
-    EXPECT_EQ(s.sent.size(), 2u);
-    EXPECT_EQ(s.kb->key_override_get(1), ko);
-
-    TapDanceEntry td;
-    td.on_tap = "KC_A";
-    s.fail = 1;
-    EXPECT_THROW(s.kb->tap_dance_set(0, td), std::runtime_error);
-    EXPECT_EQ(s.kb->tap_dance_get(0), TapDanceEntry());
-}
-
-TEST(DynamicSet, RefusedUnlockWritesNothing)
+// Asking sends nothing: a caller whose unlock fails has written nothing.
+TEST(DynamicSet, AskingWhetherAnEditNeedsTheUnlockSendsNothing)
 {
     Scripted s;
     s.tables(1);
-    s.kb->unlock_hook = [](Keyboard &) { throw std::runtime_error("the keyboard stays locked"); };
     ComboEntry combo;
     combo.output = "QK_BOOT";
-    EXPECT_THROW(s.kb->combo_set(0, combo), std::runtime_error);
+    EXPECT_TRUE(s.kb->needs_unlock(ComboEdit{0, combo}));
     EXPECT_TRUE(s.sent.empty());
     EXPECT_EQ(s.kb->combo_get(0), ComboEntry());
 }
@@ -379,7 +308,7 @@ TEST(DynamicRestore, WritesEntriesBelowTheCountAndLeavesTheRest)
     s.tables(2);
     TapDanceEntry kept;
     kept.on_tap = "KC_Z";
-    s.kb->tap_dance_entries[1] = kept;
+    KeyboardTestAccess::image(*s.kb).tap_dance_entries[1] = kept;
     s.kb->restore_tap_dance(Json::parse(R"([["KC_A", "KC_NO", "KC_NO", "KC_NO", 200]])"));
     EXPECT_EQ(s.sent.size(), 1u);
     EXPECT_EQ(s.kb->tap_dance_get(1), kept);
@@ -458,8 +387,10 @@ TEST(DynamicSave, SavedFormsRoundTrip)
 {
     Scripted s;
     s.tables(1);
-    s.kb->key_override_entries[0] = KeyOverrideEntry("KC_A", "LCTL(KC_B)", 0x8001, 1, 2, 4, 0x81);
-    s.kb->alt_repeat_key_entries[0] = AltRepeatKeyEntry("KC_A", "0x7fff", 0x80, 0x0B);
+    KeyboardTestAccess::image(*s.kb).key_override_entries[0] =
+        KeyOverrideEntry("KC_A", "LCTL(KC_B)", 0x8001, 1, 2, 4, 0x81);
+    KeyboardTestAccess::image(*s.kb).alt_repeat_key_entries[0] =
+        AltRepeatKeyEntry("KC_A", "0x7fff", 0x80, 0x0B);
     EXPECT_EQ(s.kb->save_key_override(), Json::parse(R"j([{"trigger": "KC_A", "replacement": "LCTL(KC_B)",
         "layers": 32769, "trigger_mods": 1, "negative_mod_mask": 2, "suppressed_mods": 4, "options": 129}])j"));
     EXPECT_EQ(s.kb->save_alt_repeat_key(), Json::parse(R"([{"keycode": "KC_A", "alt_keycode": "0x7fff",

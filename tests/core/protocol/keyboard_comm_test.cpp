@@ -146,11 +146,11 @@ TEST_F(KeyboardTest, LoadsBothContainersDetectedFromTheData)
         ASSERT_EQ(kb.keys.size(), 2u);
         ASSERT_EQ(kb.encoders.size(), 2u);
         // Keycode at word w is w: (row 1, col 2) of layer 1 is word 6 + 5 = 11.
-        EXPECT_EQ(kb.layout.at({1, 1, 2}), Keycode::serialize(11));
-        EXPECT_EQ(kb.layout.at({0, 0, 0}), "KC_NO");
-        EXPECT_EQ(kb.layout.size(), 4u);
-        EXPECT_EQ(kb.encoder_layout.at({1, 0, 0}), Keycode::serialize(0x10));
-        EXPECT_EQ(kb.encoder_layout.at({1, 0, 1}), Keycode::serialize(0x20));
+        EXPECT_EQ(kb.image().layout.at({1, 1, 2}), Keycode::serialize(11));
+        EXPECT_EQ(kb.image().layout.at({0, 0, 0}), "KC_NO");
+        EXPECT_EQ(kb.image().layout.size(), 4u);
+        EXPECT_EQ(kb.image().encoder_layout.at({1, 0, 0}), Keycode::serialize(0x10));
+        EXPECT_EQ(kb.image().encoder_layout.at({1, 0, 1}), Keycode::serialize(0x20));
     }
 }
 
@@ -324,8 +324,8 @@ TEST_F(Annotation, EncoderIndicesDuplicatesDecalsAndOptions)
     EXPECT_EQ(kb.keys[5].layout_option, 0);
     EXPECT_EQ(kb.keys[0].layout_index, -1);
     // Both drawn keys at (1, 2) show one keycode.
-    EXPECT_EQ(kb.layout.count({0, 1, 2}), 1u);
-    EXPECT_EQ(kb.layout.size(), 2u * 3u);
+    EXPECT_EQ(kb.image().layout.count({0, 1, 2}), 1u);
+    EXPECT_EQ(kb.image().layout.size(), 2u * 3u);
 }
 
 // The rules only ask for two whole numbers in an encoder label. An arrow of
@@ -343,11 +343,11 @@ TEST_F(Annotation, EncoderArrowOfAnotherDirectionIsDrawnButNeverWritten)
     EXPECT_EQ(kb.encoder_count, 4);
     EXPECT_EQ(fw.device.count({CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_ENCODER}), 2u * 2u);
     for (int layer = 0; layer < 2; ++layer) {
-        EXPECT_EQ(kb.encoder_layout.count({layer, 1, 0}), 1u);
-        EXPECT_EQ(kb.encoder_layout.count({layer, 1, 1}), 1u);
-        EXPECT_EQ(kb.encoder_layout.count({layer, 1, 2}), 0u);
+        EXPECT_EQ(kb.image().encoder_layout.count({layer, 1, 0}), 1u);
+        EXPECT_EQ(kb.image().encoder_layout.count({layer, 1, 1}), 1u);
+        EXPECT_EQ(kb.image().encoder_layout.count({layer, 1, 2}), 0u);
     }
-    EXPECT_EQ(kb.encoder_layout.size(), 2u * 2u * 2u);
+    EXPECT_EQ(kb.image().encoder_layout.size(), 2u * 2u * 2u);
 
     fw.device.requests.clear();
     EXPECT_THROW(kb.set_encoder(0, 1, 2, "KC_A"), std::runtime_error);
@@ -374,19 +374,19 @@ TEST_F(Annotation, LayoutOptionsOnlyWithNonEmptyLabels)
         SCOPED_TRACE(labels ? labels : "no labels");
         fw.device.requests.clear();
         Keyboard kb = load(definition(R"([["0,0"]])", labels));
-        EXPECT_EQ(kb.layout_options, -1);
+        EXPECT_EQ(kb.image().layout_options, -1);
         kb.set_layout_options(5);
         EXPECT_EQ(fw.device.count({CMD_VIA_GET_KEYBOARD_VALUE}), 0u);
         EXPECT_EQ(fw.device.count({CMD_VIA_SET_KEYBOARD_VALUE}), 0u);
     }
     Keyboard kb = load(definition(R"([["0,0"]])", R"(["Split", ["Enter", "ANSI", "ISO"]])"));
-    EXPECT_EQ(kb.layout_options, 0x0102);
+    EXPECT_EQ(kb.image().layout_options, 0x0102);
     ASSERT_TRUE(kb.layout_labels.has_value());
     kb.set_layout_options(0x0102);
     EXPECT_EQ(fw.device.count({CMD_VIA_SET_KEYBOARD_VALUE}), 0u) << "unchanged";
     kb.set_layout_options(0xA0B0C0D0);
     EXPECT_EQ(fw.device.count({CMD_VIA_SET_KEYBOARD_VALUE, VIA_LAYOUT_OPTIONS, 0xA0, 0xB0, 0xC0, 0xD0}), 1u);
-    EXPECT_EQ(kb.layout_options, 0xA0B0C0D0);
+    EXPECT_EQ(kb.image().layout_options, 0xA0B0C0D0);
 }
 
 struct BadDefinitionCase {
@@ -476,11 +476,16 @@ class Writes : public Annotation
         kb = std::make_unique<Keyboard>(&fw.device);
         Json def = definition(R"([["0,0","1,2","0,0\n\n\n\n\n\n\n\n\ne","0,1\n\n\n\n\n\n\n\n\ne"]])");
         kb->reload(&def);
-        kb->unlock_hook = [this](Keyboard &) {
+        fw.device.requests.clear();
+    }
+    // A write as a caller makes it: the unlock first where the edit needs it.
+    void write(const Edit &edit)
+    {
+        if (kb->needs_unlock(edit)) {
             unlocks++;
             requests_at_unlock = fw.device.requests.size();
-        };
-        fw.device.requests.clear();
+        }
+        kb->apply(edit);
     }
     std::unique_ptr<Keyboard> kb;
     int unlocks = 0;
@@ -493,7 +498,7 @@ TEST_F(Writes, KeyAndEncoderWritesSendBigEndianKeycodesOnlyWhenChanged)
     ASSERT_EQ(fw.device.requests.size(), 1u);
     EXPECT_EQ(Bytes(fw.device.requests[0].begin(), fw.device.requests[0].begin() + 7),
               (Bytes{CMD_VIA_SET_KEYCODE, 1, 1, 2, 0x00, 0x05, 0}));
-    EXPECT_EQ(kb->layout.at({1, 1, 2}), "KC_B");
+    EXPECT_EQ(kb->image().layout.at({1, 1, 2}), "KC_B");
     kb->set_key(1, 1, 2, "KC_B");
     EXPECT_EQ(fw.device.requests.size(), 1u);
 
@@ -508,7 +513,7 @@ TEST_F(Writes, KeyAndEncoderWritesSendBigEndianKeycodesOnlyWhenChanged)
 
 TEST_F(Writes, BootKeycodeAsksForTheUnlockFirstUnlessUnchanged)
 {
-    kb->set_key(0, 0, 0, RESET_KEYCODE);
+    write(KeyEdit{0, 0, 0, RESET_KEYCODE});
     EXPECT_EQ(unlocks, 1);
     EXPECT_EQ(requests_at_unlock, 0u) << "the unlock comes before the write";
     const KeycodeValue boot = Keycode::deserialize(RESET_KEYCODE);
@@ -516,15 +521,14 @@ TEST_F(Writes, BootKeycodeAsksForTheUnlockFirstUnlessUnchanged)
     EXPECT_EQ(fw.device.count({CMD_VIA_SET_KEYCODE, 0, 0, 0, static_cast<uint8_t>(boot >> 8),
                                static_cast<uint8_t>(boot)}),
               1u);
-    kb->set_key(0, 0, 0, RESET_KEYCODE);
+    write(KeyEdit{0, 0, 0, RESET_KEYCODE});
     EXPECT_EQ(unlocks, 1);
     EXPECT_EQ(fw.device.requests.size(), 1u);
 
-    // A refused unlock stops the write and leaves the image as it was.
-    kb->unlock_hook = [](Keyboard &) { throw std::runtime_error("refused"); };
-    EXPECT_THROW(kb->set_encoder(0, 0, 0, RESET_KEYCODE), std::runtime_error);
+    // Asking sends nothing: a caller whose unlock is refused leaves the image as it was.
+    EXPECT_TRUE(kb->needs_unlock(EncoderEdit{0, 0, 0, RESET_KEYCODE}));
     EXPECT_EQ(fw.device.requests.size(), 1u);
-    EXPECT_NE(kb->encoder_layout.at({0, 0, 0}), RESET_KEYCODE);
+    EXPECT_NE(kb->image().encoder_layout.at({0, 0, 0}), RESET_KEYCODE);
 }
 
 // The handed-in definition leaves the keyboard on generation 5, where a few
@@ -535,8 +539,8 @@ TEST_F(Writes, KeycodesAbove16BitsAreRefusedAndNothingIsSent)
     for (const char *code : {"MAGIC_TOGGLE_GUI", "QK_REPEAT_KEY", "QK_ALT_REPEAT_KEY", "PDF(1)"}) {
         SCOPED_TRACE(code);
         ASSERT_GT(Keycode::deserialize(code), KEYCODE_MAX);
-        const std::string key_before = kb->layout.at({0, 1, 2});
-        const std::string encoder_before = kb->encoder_layout.at({1, 0, 1});
+        const std::string key_before = kb->image().layout.at({0, 1, 2});
+        const std::string encoder_before = kb->image().encoder_layout.at({1, 0, 1});
         for (bool encoder : {false, true}) {
             try {
                 if (encoder)
@@ -549,8 +553,8 @@ TEST_F(Writes, KeycodesAbove16BitsAreRefusedAndNothingIsSent)
                 EXPECT_THAT(e.what(), HasSubstr("does not fit the 16 bits this keyboard takes"));
             }
         }
-        EXPECT_EQ(kb->layout.at({0, 1, 2}), key_before);
-        EXPECT_EQ(kb->encoder_layout.at({1, 0, 1}), encoder_before);
+        EXPECT_EQ(kb->image().layout.at({0, 1, 2}), key_before);
+        EXPECT_EQ(kb->image().encoder_layout.at({1, 0, 1}), encoder_before);
     }
     EXPECT_TRUE(fw.device.requests.empty());
     EXPECT_EQ(unlocks, 0);
@@ -571,9 +575,9 @@ TEST_F(Writes, FailedWriteKeepsTheOldValueSoItCanBeRepeated)
     kb->usb_send = [](HidDevice *, const Bytes &, int) -> Bytes {
         throw std::runtime_error("failed to communicate with the device");
     };
-    const std::string before = kb->layout.at({0, 1, 2});
+    const std::string before = kb->image().layout.at({0, 1, 2});
     EXPECT_THROW(kb->set_key(0, 1, 2, "KC_C"), std::runtime_error);
-    EXPECT_EQ(kb->layout.at({0, 1, 2}), before);
+    EXPECT_EQ(kb->image().layout.at({0, 1, 2}), before);
 }
 
 TEST_F(Writes, ResetJumpsOnceAndClosesTheHandle)

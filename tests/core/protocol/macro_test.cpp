@@ -7,6 +7,7 @@
 #include "core/protocol/constants.h"
 #include "core/protocol/fake_device.h"
 #include "core/protocol/keyboard_comm.h"
+#include "core/protocol/keyboard_test_access.h"
 #include "core/protocol/macro.h"
 
 #include <gmock/gmock.h>
@@ -381,7 +382,22 @@ class MacroBuffer : public ::testing::Test
         info.layers = 4;
         recreate_keyboard_keycodes(info);
         kb.nolt_protocol = 6;
-        kb.unlock_hook = [this](Keyboard &) { unlocks.push_back(fw.device.requests.size()); };
+    }
+
+    // The macro writes as a caller makes them: the unlock first where the edit needs it.
+    void write_macro(const Bytes &data)
+    {
+        if (kb.needs_unlock(MacroBufferEdit{data}))
+            unlocks.push_back(fw.device.requests.size());
+        kb.apply(MacroBufferEdit{data});
+    }
+    void restore_macros(const Json &value)
+    {
+        const std::optional<MacroRestorePlan> plan = kb.plan_macro_restore(value);
+        if (plan && plan->fits && plan->data != kb.image().macro &&
+            kb.needs_unlock(MacroBufferEdit{plan->data}))
+            unlocks.push_back(fw.device.requests.size());
+        kb.restore_macros(value);
     }
     void TearDown() override { reset_keycodes(); }
 
@@ -408,7 +424,7 @@ TEST_F(MacroBuffer, LoadingStopsOnceEveryMacroWasSeenEnded)
     EXPECT_EQ(kb.macro_count, 2);
     EXPECT_EQ(kb.macro_memory, 1024);
     EXPECT_EQ(fw.windows(CMD_VIA_MACRO_GET_BUFFER), (std::vector<std::pair<int, int>>{{0, 28}}));
-    EXPECT_EQ(hex_text(kb.macro), "61 00 62 00");
+    EXPECT_EQ(hex_text(kb.image().macro), "61 00 62 00");
     EXPECT_EQ(kb.save_macro(), Json::parse(R"j([[["text", "a"]], [["text", "b"]]])j"));
 }
 
@@ -452,8 +468,8 @@ TEST_F(MacroBuffer, BadBuffersLoadWhatTheSplittingRuleGives)
             EXPECT_LE(length, 28);
             EXPECT_LE(static_cast<uint32_t>(offset + length), c.size);
         }
-        EXPECT_EQ(kb.macro.size(), c.macro_length);
-        EXPECT_EQ(kb.macros_deserialize(kb.macro).size(), static_cast<size_t>(c.count));
+        EXPECT_EQ(kb.image().macro.size(), c.macro_length);
+        EXPECT_EQ(kb.macros_deserialize(kb.image().macro).size(), static_cast<size_t>(c.count));
         if (c.saved) {
             EXPECT_EQ(kb.save_macro(), Json::parse(c.saved));
         }
@@ -466,24 +482,24 @@ TEST_F(MacroBuffer, WritingGoesOutIn28ByteChunksAfterTheUnlock)
     Bytes data(60);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<uint8_t>(i + 1);
-    kb.set_macro(data);
+    write_macro(data);
     // The chunks, then the buffer's last byte (63 of 64).
     EXPECT_EQ(fw.windows(CMD_VIA_MACRO_SET_BUFFER),
               (std::vector<std::pair<int, int>>{{0, 28}, {28, 28}, {56, 4}, {63, 1}}));
     EXPECT_EQ(unlocks, std::vector<size_t>{0}) << "unlocked once, before the first chunk";
     EXPECT_EQ(Bytes(fw.buffer.begin(), fw.buffer.begin() + 60), data);
-    EXPECT_EQ(kb.macro, data);
+    EXPECT_EQ(kb.image().macro, data);
 }
 
 TEST_F(MacroBuffer, AFailedWriteLeavesTheImageAsItWas)
 {
     fw.buffer = hex_bytes("61 00 00 00 00");
     load();
-    const Bytes before = kb.macro;
+    const Bytes before = kb.image().macro;
 
     // Too big: refused before anything is sent or unlocked.
     try {
-        kb.set_macro(Bytes(65, 0x61));
+        write_macro(Bytes(65, 0x61));
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error &e) {
         EXPECT_STREQ(e.what(), "the macro is too big: got 65 max 64");
@@ -493,16 +509,16 @@ TEST_F(MacroBuffer, AFailedWriteLeavesTheImageAsItWas)
 
     // The second chunk gets no reply: the first went out, the image stays.
     fw.fail_write_at = 1;
-    EXPECT_THROW(kb.set_macro(Bytes(40, 0x62)), std::runtime_error);
+    EXPECT_THROW(write_macro(Bytes(40, 0x62)), std::runtime_error);
     EXPECT_EQ(fw.windows(CMD_VIA_MACRO_SET_BUFFER).front(), std::make_pair(0, 28));
-    EXPECT_EQ(kb.macro, before);
+    EXPECT_EQ(kb.image().macro, before);
 
-    // An unlock that fails stops the write before it starts.
+    // Whether the write needs the unlock is asked without sending anything: a
+    // caller whose unlock fails writes nothing.
     fw.device.requests.clear();
-    kb.unlock_hook = [](Keyboard &) { throw std::runtime_error("no unlock"); };
-    EXPECT_THROW(kb.set_macro(Bytes(4, 0x63)), std::runtime_error);
+    EXPECT_TRUE(kb.needs_unlock(MacroBufferEdit{Bytes(4, 0x63)}));
     EXPECT_TRUE(fw.device.requests.empty());
-    EXPECT_EQ(kb.macro, before);
+    EXPECT_EQ(kb.image().macro, before);
 }
 
 TEST_F(MacroBuffer, RestoringWritesOnlyADifferentBuffer)
@@ -512,24 +528,24 @@ TEST_F(MacroBuffer, RestoringWritesOnlyADifferentBuffer)
     load();
 
     // The keyboard's own macros: nothing sent, no unlock.
-    kb.restore_macros(kb.save_macro());
+    restore_macros(kb.save_macro());
     EXPECT_TRUE(fw.device.requests.empty());
     EXPECT_TRUE(unlocks.empty());
     // No macros in the file at all: nothing either.
-    kb.restore_macros(Json());
-    kb.restore_macros(Json::object());
+    restore_macros(Json());
+    restore_macros(Json::object());
     EXPECT_TRUE(fw.device.requests.empty());
 
     // Missing macros are empty, extra ones dropped, unknown tags skipped.
-    kb.restore_macros(
+    restore_macros(
         Json::parse(R"j([[["text", "b"], ["press", "KC_A"], [], [7], "x"], [], [["text", "c"]]])j"));
     EXPECT_EQ(unlocks.size(), 1u);
-    EXPECT_EQ(hex_text(kb.macro), "62 00 00");
+    EXPECT_EQ(hex_text(kb.image().macro), "62 00 00");
     EXPECT_EQ(hex_text(Bytes(fw.buffer.begin(), fw.buffer.begin() + 3)), "62 00 00");
 
     // A macro that is no list of actions is refused before anything is sent.
     fw.device.requests.clear();
-    EXPECT_THROW(kb.restore_macros(Json::parse(R"j(["not a macro"])j")), std::runtime_error);
+    EXPECT_THROW(restore_macros(Json::parse(R"j(["not a macro"])j")), std::runtime_error);
     EXPECT_TRUE(fw.device.requests.empty());
 }
 
@@ -541,9 +557,9 @@ TEST_F(MacroBuffer, RestoringMoreThanTheBufferHoldsSendsNothing)
     fw.size = 10;
     fw.buffer = hex_bytes("61 00 62 00");
     load();
-    const Bytes before = kb.macro;
+    const Bytes before = kb.image().macro;
     try {
-        kb.restore_macros(Json::parse(R"j([[["text", "abcdefgh"]], [["text", "ijk"]]])j"));
+        restore_macros(Json::parse(R"j([[["text", "abcdefgh"]], [["text", "ijk"]]])j"));
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error &e) {
         EXPECT_THAT(e.what(), HasSubstr("from M1 on they do not fit, they take 13 bytes and the keyboard's "
@@ -551,12 +567,12 @@ TEST_F(MacroBuffer, RestoringMoreThanTheBufferHoldsSendsNothing)
     }
     EXPECT_TRUE(fw.device.requests.empty());
     EXPECT_TRUE(unlocks.empty());
-    EXPECT_EQ(kb.macro, before);
+    EXPECT_EQ(kb.image().macro, before);
     EXPECT_EQ(hex_text(Bytes(fw.buffer.begin(), fw.buffer.begin() + 4)), "61 00 62 00");
 
     // Exactly the buffer: written, ending in its terminator.
-    kb.restore_macros(Json::parse(R"j([[["text", "abcdefg"]], [["text", "i"]]])j"));
-    EXPECT_EQ(to_string(kb.macro), "abcdefg" + std::string(1, '\0') + "i" + std::string(1, '\0'));
+    restore_macros(Json::parse(R"j([[["text", "abcdefg"]], [["text", "i"]]])j"));
+    EXPECT_EQ(to_string(kb.image().macro), "abcdefg" + std::string(1, '\0') + "i" + std::string(1, '\0'));
     EXPECT_EQ(fw.windows(CMD_VIA_MACRO_SET_BUFFER), (std::vector<std::pair<int, int>>{{0, 10}}));
 }
 
@@ -569,7 +585,7 @@ TEST_F(MacroBuffer, EveryWriteLeavesTheBuffersLastByteZero)
     fw.size = 64;
     fw.buffer = Bytes(64, 0xA5);
     load();
-    kb.restore_macros(Json::parse(R"j([[["text", "hi"]], [["tap", "KC_A"]]])j"));
+    restore_macros(Json::parse(R"j([[["text", "hi"]], [["tap", "KC_A"]]])j"));
     ASSERT_EQ(fw.buffer.size(), 64u);
     EXPECT_EQ(hex_text(Bytes(fw.buffer.begin(), fw.buffer.begin() + 7)), "68 69 00 01 01 04 00");
     EXPECT_EQ(fw.buffer.back(), 0);
@@ -580,7 +596,7 @@ TEST_F(MacroBuffer, EveryWriteLeavesTheBuffersLastByteZero)
 
     // A buffer filled to its end must end in 0 itself.
     fw.device.requests.clear();
-    EXPECT_THROW(kb.set_macro(Bytes(64, 0x61)), std::runtime_error);
+    EXPECT_THROW(write_macro(Bytes(64, 0x61)), std::runtime_error);
     EXPECT_TRUE(fw.device.requests.empty());
 }
 
@@ -611,9 +627,9 @@ TEST_F(MacroBuffer, RestoringLeavesOutWhatThisKeyboardCannotPlay)
         load();
         std::vector<std::string> warnings;
         log::set_sink([&](log::Level, const std::string &m) { warnings.push_back(m); });
-        kb.restore_macros(Json::parse(c.macros));
+        restore_macros(Json::parse(c.macros));
         log::set_sink({});
-        EXPECT_EQ(hex_text(kb.macro), c.written);
+        EXPECT_EQ(hex_text(kb.image().macro), c.written);
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_THAT(warnings[0], HasSubstr(c.warning));
         fw.buffer = hex_bytes("6F 6C 64 00 00 00");
@@ -628,7 +644,7 @@ TEST_F(MacroBuffer, RefusedActionsSendNothing)
     for (const char *macros :
          {R"j([[], [["tap", "KC_NO"]]])j", R"j([[["text", "a\u0000"]]])j", R"j([[["delay", 70000]]])j"}) {
         SCOPED_TRACE(macros);
-        EXPECT_THROW(kb.restore_macros(Json::parse(macros)), MacroActionRefused);
+        EXPECT_THROW(restore_macros(Json::parse(macros)), MacroActionRefused);
         EXPECT_TRUE(fw.device.requests.empty());
         EXPECT_TRUE(unlocks.empty());
     }
@@ -740,7 +756,7 @@ TEST_F(MacroCodec, MacrosWhoseBytesTheActionsDoNotGiveBackAreNamed)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.buffer);
         Codec codec(c.protocol, 4);
-        codec.kb.macro = hex_bytes(c.buffer);
+        KeyboardTestAccess::image(codec.kb).macro = hex_bytes(c.buffer);
         EXPECT_EQ(codec.kb.inexact_macros(), c.inexact);
     }
 }

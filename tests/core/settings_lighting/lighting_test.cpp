@@ -88,12 +88,12 @@ TEST_F(LightingSim, UnderglowAndBacklightAreReadAtLoad)
     EXPECT_TRUE(k.lighting_qmk_rgblight);
     EXPECT_TRUE(k.lighting_qmk_backlight);
     EXPECT_FALSE(k.lighting_noltrgb);
-    EXPECT_EQ(k.underglow_brightness, 150);
-    EXPECT_EQ(k.underglow_effect, 6);
-    EXPECT_EQ(k.underglow_effect_speed, 64);
-    EXPECT_EQ(k.underglow_color, std::make_pair(20, 240));
-    EXPECT_EQ(k.backlight_brightness, 170); // three backlight levels
-    EXPECT_EQ(k.backlight_effect, 1);
+    EXPECT_EQ(k.image().underglow_brightness, 150);
+    EXPECT_EQ(k.image().underglow_effect, 6);
+    EXPECT_EQ(k.image().underglow_effect_speed, 64);
+    EXPECT_EQ(k.image().underglow_color, std::make_pair(20, 240));
+    EXPECT_EQ(k.image().backlight_brightness, 170); // three backlight levels
+    EXPECT_EQ(k.image().backlight_effect, 1);
     EXPECT_EQ(count({CMD_VIA_LIGHTING_GET_VALUE, NOLTRGB_GET_INFO}), 0u);
 }
 
@@ -104,9 +104,9 @@ TEST_F(LightingSim, NoltRGBStateAndSupportedEffects)
     EXPECT_EQ(k.rgb_version, 1);
     EXPECT_EQ(k.rgb_maximum_brightness, 180);
     EXPECT_EQ(k.rgb_supported_effects, (std::set<int>{0, 1, 2, 3, 6, 13, 24, 44, 45, 300}));
-    EXPECT_EQ(k.rgb_mode, 24);
-    EXPECT_EQ(k.rgb_speed, 90);
-    EXPECT_EQ(k.rgb_hsv, std::make_tuple(200, 255, 150));
+    EXPECT_EQ(k.image().rgb_mode, 24);
+    EXPECT_EQ(k.image().rgb_speed, 90);
+    EXPECT_EQ(k.image().rgb_hsv, std::make_tuple(200, 255, 150));
     // Nine ids fit one page; the supported-effects read has one attempt.
     EXPECT_EQ(count({CMD_VIA_LIGHTING_GET_VALUE, NOLTRGB_GET_SUPPORTED}), 1u);
 }
@@ -154,8 +154,8 @@ TEST_F(LightingSim, UnderglowColourSendsBrightnessFirst)
     k.set_qmk_rgblight_color(85, 170, 200);
     EXPECT_THAT(requests(4), ElementsAre(Bytes{0x07, 0x80, 200, 0}, Bytes{0x07, 0x83, 85, 170}));
     EXPECT_EQ(attempts, (std::vector<int>{20, 1}));
-    EXPECT_EQ(k.underglow_brightness, 200);
-    EXPECT_EQ(k.underglow_color, std::make_pair(85, 170));
+    EXPECT_EQ(k.image().underglow_brightness, 200);
+    EXPECT_EQ(k.image().underglow_color, std::make_pair(85, 170));
 
     clear();
     k.set_qmk_rgblight_effect(0);
@@ -168,8 +168,8 @@ TEST_F(LightingSim, UnderglowColourSendsBrightnessFirst)
     EXPECT_EQ(attempts, (std::vector<int>{20, 20, 1, 1, 20}));
     // What was saved is what the keyboard powers up with.
     k.reload_rgb();
-    EXPECT_EQ(k.underglow_effect, 0);
-    EXPECT_EQ(k.underglow_color, std::make_pair(85, 170));
+    EXPECT_EQ(k.image().underglow_effect, 0);
+    EXPECT_EQ(k.image().underglow_color, std::make_pair(85, 170));
     EXPECT_THROW(k.set_qmk_rgblight_brightness(256), std::runtime_error);
 }
 
@@ -185,7 +185,7 @@ TEST_F(LightingSim, EveryNoltRGBChangeSendsTheWholeModeRecord)
                                          Bytes{0x07, 0x41, 0x02, 0x01, 7, 200, 255, 99},
                                          Bytes{0x07, 0x41, 0x02, 0x01, 7, 10, 20, 30}));
     EXPECT_EQ(attempts, (std::vector<int>{1, 1, 1, 1}));
-    EXPECT_EQ(k.rgb_hsv, std::make_tuple(10, 20, 30));
+    EXPECT_EQ(k.image().rgb_hsv, std::make_tuple(10, 20, 30));
 }
 
 TEST(OfflineLighting, ChangesStayInMemoryAndSaveStillRefuses)
@@ -195,12 +195,12 @@ TEST(OfflineLighting, ChangesStayInMemoryAndSaveStillRefuses)
                       {"lighting", "qmk_backlight_rgblight"},
                       {"layouts", {{"keymap", Json::array({Json::array({"0,0"})})}}}};
     k.reload(&def);
-    EXPECT_EQ(k.underglow_brightness, 128);
+    EXPECT_EQ(k.image().underglow_brightness, 128);
     k.set_qmk_rgblight_color(1, 2, 3);
     k.set_qmk_backlight_brightness(9);
-    EXPECT_EQ(k.underglow_brightness, 3);
-    EXPECT_EQ(k.underglow_color, std::make_pair(1, 2));
-    EXPECT_EQ(k.backlight_brightness, 9);
+    EXPECT_EQ(k.image().underglow_brightness, 3);
+    EXPECT_EQ(k.image().underglow_color, std::make_pair(1, 2));
+    EXPECT_EQ(k.image().backlight_brightness, 9);
     EXPECT_THAT([&] { k.save_rgb(); }, ::testing::ThrowsMessage<std::runtime_error>(
                                            ::testing::StrEq("usb_send - should not be called!")));
 
@@ -210,8 +210,8 @@ TEST(OfflineLighting, ChangesStayInMemoryAndSaveStillRefuses)
     rgb.reload(&rgb_def);
     rgb.set_noltrgb_color(4, 5, 6);
     rgb.set_noltrgb_mode(3);
-    EXPECT_EQ(rgb.rgb_hsv, std::make_tuple(4, 5, 6));
-    EXPECT_EQ(rgb.rgb_mode, 3);
+    EXPECT_EQ(rgb.image().rgb_hsv, std::make_tuple(4, 5, 6));
+    EXPECT_EQ(rgb.image().rgb_mode, 3);
     EXPECT_EQ(rgb.exchange_count, 0u);
 }
 

@@ -138,9 +138,9 @@ TEST_F(SettingsSim, LoadQueriesPageByPageThenReadsEveryKnownQsid)
     Keyboard &k = open(Json::array({device()}));
     k.reload();
     EXPECT_EQ(k.supported_settings.size(), 22u);
-    EXPECT_EQ(k.settings.size(), 22u);
-    EXPECT_EQ(k.settings.at(7), 200u);
-    EXPECT_EQ(k.settings.at(6), 5000u);
+    EXPECT_EQ(k.image().settings.size(), 22u);
+    EXPECT_EQ(k.image().settings.at(7), 200u);
+    EXPECT_EQ(k.image().settings.at(6), 5000u);
     // 22 qsids: two pages, the second ending with 0xFFFF; the second asks after 16.
     EXPECT_EQ(count({CMD_VIA_NOLT_PREFIX, CMD_NOLT_QMK_SETTINGS_QUERY, 0, 0}), 1u);
     EXPECT_EQ(count({CMD_VIA_NOLT_PREFIX, CMD_NOLT_QMK_SETTINGS_QUERY, 16, 0}), 1u);
@@ -154,7 +154,7 @@ TEST_F(SettingsSim, TwoQsidsThenTheEndMarkerTakeOneQuery)
     k.reload();
     EXPECT_EQ(k.supported_settings, (std::set<uint16_t>{5, 7}));
     EXPECT_EQ(count({CMD_VIA_NOLT_PREFIX, CMD_NOLT_QMK_SETTINGS_QUERY}), 1u);
-    EXPECT_EQ(k.settings, (std::map<uint16_t, uint32_t>{{5, 3}, {7, 300}}));
+    EXPECT_EQ(k.image().settings, (std::map<uint16_t, uint32_t>{{5, 3}, {7, 300}}));
 }
 
 TEST_F(SettingsSim, OlderProtocolSendsNoSettingsCommand)
@@ -162,7 +162,7 @@ TEST_F(SettingsSim, OlderProtocolSendsNoSettingsCommand)
     Keyboard &k = open(Json::array({device({{"nolt_protocol", 3}})}));
     k.reload();
     EXPECT_TRUE(k.supported_settings.empty());
-    EXPECT_TRUE(k.settings.empty());
+    EXPECT_TRUE(k.image().settings.empty());
     for (uint8_t cmd : {CMD_NOLT_QMK_SETTINGS_QUERY, CMD_NOLT_QMK_SETTINGS_GET})
         EXPECT_EQ(count({CMD_VIA_NOLT_PREFIX, cmd}), 0u);
 }
@@ -173,7 +173,7 @@ TEST_F(SettingsSim, QsidsTheSchemaLacksAreNeitherReadNorKept)
         {device({{"settings", {{{"qsid", 7}, {"width", 2}, {"value", 180}}, {{"qsid", 300}}}}})}));
     k.reload();
     EXPECT_EQ(k.supported_settings, (std::set<uint16_t>{7, 300}));
-    EXPECT_EQ(k.settings, (std::map<uint16_t, uint32_t>{{7, 180}}));
+    EXPECT_EQ(k.image().settings, (std::map<uint16_t, uint32_t>{{7, 180}}));
     EXPECT_EQ(count({CMD_VIA_NOLT_PREFIX, CMD_NOLT_QMK_SETTINGS_GET, 0x2C, 0x01}), 0u);
 }
 
@@ -182,9 +182,9 @@ TEST_F(SettingsSim, AFailedGetLeavesTheQsidOut)
     Keyboard &k = open(Json::array({device({{"faults", {{"settings_get_failures", {7, 21}}}}})}));
     k.reload();
     EXPECT_EQ(k.supported_settings.size(), 22u);
-    EXPECT_EQ(k.settings.size(), 20u);
-    EXPECT_FALSE(k.settings.count(7));
-    EXPECT_FALSE(k.settings.count(21));
+    EXPECT_EQ(k.image().settings.size(), 20u);
+    EXPECT_FALSE(k.image().settings.count(7));
+    EXPECT_FALSE(k.image().settings.count(21));
 }
 
 TEST_F(SettingsSim, MisbehavingQueriesStillEnd)
@@ -197,7 +197,7 @@ TEST_F(SettingsSim, MisbehavingQueriesStillEnd)
         for (uint16_t q = 1; q <= 22; ++q)
             all.insert(q);
         EXPECT_EQ(k.supported_settings, all);
-        EXPECT_EQ(k.settings.size(), 22u);
+        EXPECT_EQ(k.image().settings.size(), 22u);
         EXPECT_LE(count({CMD_VIA_NOLT_PREFIX, CMD_NOLT_QMK_SETTINGS_QUERY}), 3u);
         handle->close();
         handle.reset();
@@ -218,7 +218,7 @@ TEST_F(SettingsSim, AQueryThatNeverEndsIsGivenUpWithAWarning)
               static_cast<size_t>(QMK_SETTINGS_MAX_QUERY_PAGES));
     // What the pages showed: the first sixteen, over and over.
     EXPECT_EQ(k.supported_settings.size(), 16u);
-    EXPECT_EQ(k.settings.size(), 16u);
+    EXPECT_EQ(k.image().settings.size(), 16u);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_THAT(warnings[0], HasSubstr("did not end its list of settings after 4095 pages"));
 }
@@ -227,7 +227,7 @@ TEST_F(SettingsSim, SetSendsTheValueInItsWidthAndResetOneAttempt)
 {
     Keyboard &k = load(Json::array({device()}));
     EXPECT_EQ(k.qmk_settings_set(7, 300), 0);
-    EXPECT_EQ(k.settings.at(7), 300u);
+    EXPECT_EQ(k.image().settings.at(7), 300u);
     EXPECT_EQ(k.qmk_settings_set(8, 0x15), 0);
     EXPECT_THAT(requests(7), ElementsAre(Bytes{0xFE, 0x0B, 0x07, 0x00, 0x2C, 0x01, 0x00},
                                          Bytes{0xFE, 0x0B, 0x08, 0x00, 0x15, 0x00, 0x00}));
@@ -235,11 +235,18 @@ TEST_F(SettingsSim, SetSendsTheValueInItsWidthAndResetOneAttempt)
 
     clear();
     k.qmk_settings_reset();
-    EXPECT_THAT(requests(2), ElementsAre(Bytes{0xFE, 0x0C}));
-    EXPECT_EQ(attempts, (std::vector<int>{1}));
+    // The reset goes out once, then the image reads the firmware's defaults back.
+    const auto sent = requests(2);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], (Bytes{0xFE, 0x0C}));
+    EXPECT_EQ(attempts.at(0), 1);
+    for (size_t i = 1; i < sent.size(); ++i)
+        EXPECT_TRUE(sent[i][1] == CMD_NOLT_QMK_SETTINGS_QUERY || sent[i][1] == CMD_NOLT_QMK_SETTINGS_GET);
+    EXPECT_EQ(k.image().settings.at(7), 200u);
+    EXPECT_EQ(k.image().settings.at(8), 0u);
     k.reload_settings();
-    EXPECT_EQ(k.settings.at(7), 200u);
-    EXPECT_EQ(k.settings.at(8), 0u);
+    EXPECT_EQ(k.image().settings.at(7), 200u);
+    EXPECT_EQ(k.image().settings.at(8), 0u);
 }
 
 TEST_F(SettingsSim, ASetThatNeverReachesTheKeyboardLeavesTheImageAsTheKeyboardIs)
@@ -248,9 +255,9 @@ TEST_F(SettingsSim, ASetThatNeverReachesTheKeyboardLeavesTheImageAsTheKeyboardIs
     sim->set_faults(0, {0, 0, 1000, -1}); // every write lost
     EXPECT_THROW(k.qmk_settings_set(7, 300), std::runtime_error);
     sim->set_faults(0, {});
-    EXPECT_EQ(k.settings.at(7), 200u);
+    EXPECT_EQ(k.image().settings.at(7), 200u);
     k.reload_settings();
-    EXPECT_EQ(k.settings.at(7), 200u);
+    EXPECT_EQ(k.image().settings.at(7), 200u);
 }
 
 TEST_F(SettingsSim, SavedFormRestoresKnownQsidsInFileOrder)
@@ -264,7 +271,7 @@ TEST_F(SettingsSim, SavedFormRestoresKnownQsidsInFileOrder)
     k.restore_settings(file);
     EXPECT_THAT(requests(6),
                 ElementsAre(Bytes{0xFE, 0x0B, 22, 0, 150, 0}, Bytes{0xFE, 0x0B, 7, 0, 0x2C, 0x01}));
-    EXPECT_EQ(k.settings.at(22), 150u);
+    EXPECT_EQ(k.image().settings.at(22), 150u);
 
     // Unchanged values are sent all the same; a value too wide for its qsid is refused before sending.
     clear();

@@ -2,6 +2,7 @@
 // show, what loading and each kind of edit send, the tap dance marks, "Save"
 // and "Revert", and a write the keyboard never took.
 #include "dynamic_fixture.h"
+#include "gui/unlocker.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,7 +23,7 @@ TEST_F(DynamicEditors, CountsDecideWhichTabsShowAndHowManyPages)
     EXPECT_EQ(combos->shown_pages(), 128);
     EXPECT_EQ(tab_text(combos, 0), "1");
     EXPECT_EQ(tab_text(combos, 127), "128");
-    EXPECT_EQ(kb().combo_entries.size(), 200u);
+    EXPECT_EQ(kb().image().combo_entries.size(), 200u);
     EXPECT_EQ(key_override->shown_pages(), 1);
     EXPECT_EQ(alt_repeat_key->shown_pages(), 128);
     // Loading 128 pages of every editor writes nothing.
@@ -177,7 +178,10 @@ TEST_F(DynamicEditors, BootKeyInAProtectedFieldAsksForTheUnlockFirst)
 {
     start();
     int unlocks = 0;
-    kb().unlock_hook = [&](Keyboard &) { ++unlocks; };
+    Unlocker::set_unlock_function([&](Keyboard &) {
+        ++unlocks;
+        return true;
+    });
     combos->entry(0)->keys[2]->set_keycode("QK_BOOT");
     EXPECT_EQ(unlocks, 0);
     combos->entry(0)->output->set_keycode("QK_BOOT");

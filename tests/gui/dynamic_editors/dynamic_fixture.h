@@ -14,6 +14,7 @@
 #include "gui/editor/combos.h"
 #include "gui/editor/key_override.h"
 #include "gui/editor/tap_dance.h"
+#include "gui/unlocker.h"
 #include "gui/widgets/key_widget.h"
 #include "gui/widgets/small_widgets.h"
 
@@ -39,6 +40,7 @@ class DynamicEditors : public ::testing::Test
     }
     void TearDown() override
     {
+        nolt::Unlocker::set_unlock_function(nullptr);
         for (nolt::BasicEditor *e : editors())
             delete e->host();
         if (device)

@@ -11,6 +11,7 @@
 #include "core/sim/sim_backend.h"
 #include "gui/editor/keymap_editor.h"
 #include "gui/editor/layout_editor.h"
+#include "gui/unlocker.h"
 #include "gui/widgets/keyboard_widget.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ class SimEditors : public ::testing::Test
     }
     void TearDown() override
     {
+        nolt::Unlocker::set_unlock_function(nullptr);
         // Each editor is the layout of its host widget, which owns it; pages
         // that showed them have handed them back.
         if (keymap)

@@ -1,6 +1,7 @@
 // The keymap editor against the simulated keyboard: what each assignment
 // writes (read from the simulator's exchange log) and where the selection goes.
 #include "editor_fixture.h"
+#include "gui/unlocker.h"
 
 #include "core/keycodes/keycode.h"
 #include "gui/any_keycode_dialog.h"
@@ -53,7 +54,7 @@ TEST_F(KeymapEditorSim, PaletteClickWritesOnceAndMovesOnEvenWhenUnchanged)
 
     EXPECT_EQ(requests({CMD_VIA_SET_KEYCODE}), 1u);
     EXPECT_EQ(requests(set_keycode_request(0, row, col, "KC_B")), 1u);
-    EXPECT_EQ(kb().layout.at({0, row, col}), "KC_B");
+    EXPECT_EQ(kb().image().layout.at({0, row, col}), "KC_B");
     EXPECT_EQ(first->text, KeycodeDisplay::appearance("KC_B").text);
     EXPECT_EQ(widget().active_key, run[1]);
 
@@ -116,10 +117,11 @@ TEST_F(KeymapEditorSim, InnerPartOfAWrappingKey)
         keymap->set_key(c.chosen);
         if (c.written) {
             EXPECT_EQ(requests({CMD_VIA_SET_KEYCODE}), 1u);
-            EXPECT_EQ(kb().layout.at({0, row, col}), Keycode::serialize(Keycode::deserialize(*c.written)));
+            EXPECT_EQ(kb().image().layout.at({0, row, col}),
+                      Keycode::serialize(Keycode::deserialize(*c.written)));
         } else {
             EXPECT_TRUE(sim->exchanges().empty());
-            EXPECT_EQ(kb().layout.at({0, row, col}), stored);
+            EXPECT_EQ(kb().image().layout.at({0, row, col}), stored);
         }
         EXPECT_EQ(widget().active_key, run[4]);
         EXPECT_FALSE(widget().active_mask);
@@ -196,11 +198,11 @@ TEST_F(KeymapEditorSim, LayerButtonsOfAFourLayerKeyboard)
     }
     // Keys show layer 2, and assignments go there.
     const int row = *key->desc.row, col = *key->desc.col;
-    EXPECT_EQ(key->text, KeycodeDisplay::appearance(kb().layout.at({2, row, col})).text);
+    EXPECT_EQ(key->text, KeycodeDisplay::appearance(kb().image().layout.at({2, row, col})).text);
     click(key);
     keymap->set_key("KC_F5");
     EXPECT_EQ(requests(set_keycode_request(2, row, col, "KC_F5")), 1u);
-    EXPECT_NE(kb().layout.at({0, row, col}), "KC_F5");
+    EXPECT_NE(kb().image().layout.at({0, row, col}), "KC_F5");
 }
 
 TEST_F(KeymapEditorSim, ZoomSurvivesARebuildButTheLayerDoesNot)
@@ -280,7 +282,7 @@ TEST_F(KeymapEditorSim, EncoderPathWritesTheEncoderMap)
     keymap->set_key("KC_MUTE");
     EXPECT_EQ(requests({CMD_VIA_NOLT_PREFIX, CMD_NOLT_SET_ENCODER}), 1u);
     EXPECT_EQ(requests({CMD_VIA_SET_KEYCODE}), 0u);
-    EXPECT_EQ(kb().encoder_layout.at({0, idx, dir}), "KC_MUTE");
+    EXPECT_EQ(kb().image().encoder_layout.at({0, idx, dir}), "KC_MUTE");
     EXPECT_EQ(enc->text, KeycodeDisplay::appearance("KC_MUTE").text);
 }
 
@@ -301,7 +303,8 @@ TEST_F(KeymapEditorSim, EncoderArrowOfAnotherDirectionShowsNothingAndIsNotWritte
     EXPECT_TRUE(sim->exchanges().empty());
     EXPECT_NE(widget().active_key, odd);
     EXPECT_EQ(odd->text, "");
-    EXPECT_EQ(kb().encoder_layout.size(), kb().encoderpos.size() * 2 * static_cast<size_t>(kb().layers));
+    EXPECT_EQ(kb().image().encoder_layout.size(),
+              kb().encoderpos.size() * 2 * static_cast<size_t>(kb().layers));
 }
 
 TEST_F(KeymapEditorSim, BootKeycodeAsksForTheUnlockFirst)
@@ -309,9 +312,10 @@ TEST_F(KeymapEditorSim, BootKeycodeAsksForTheUnlockFirst)
     start();
     const auto run = matrix_run();
     std::vector<std::string> events;
-    kb().unlock_hook = [&](Keyboard &) {
+    Unlocker::set_unlock_function([&](Keyboard &) {
         events.push_back("unlock@" + std::to_string(sim->exchanges().size()));
-    };
+        return true;
+    });
     drawn::KeyWidget *key = run[0];
     const int row = *key->desc.row, col = *key->desc.col;
     click(key);
@@ -320,10 +324,11 @@ TEST_F(KeymapEditorSim, BootKeycodeAsksForTheUnlockFirst)
     EXPECT_EQ(requests(set_keycode_request(0, row, col, RESET_KEYCODE)), 1u);
 
     // A refused unlock stops the write; the error reaches the caller.
-    kb().unlock_hook = [](Keyboard &) { throw std::runtime_error("not unlocked"); };
+    Unlocker::set_unlock_function([](Keyboard &) -> bool { throw std::runtime_error("not unlocked"); });
     click(run[1]);
     EXPECT_THROW(keymap->set_key(RESET_KEYCODE), std::runtime_error);
     EXPECT_EQ(requests({CMD_VIA_SET_KEYCODE}), 1u);
+    Unlocker::set_unlock_function(nullptr);
 }
 
 TEST_F(KeymapEditorSim, LayoutOptionChangeWritesThePackedWordOnceAndRedraws)
@@ -337,7 +342,7 @@ TEST_F(KeymapEditorSim, LayoutOptionChangeWritesThePackedWordOnceAndRedraws)
     split->widget->click(); // Split Backspace: no -> yes, the top bit of three
     EXPECT_EQ(sim->exchanges().size(), 1u);
     EXPECT_EQ(requests({CMD_VIA_SET_KEYBOARD_VALUE, VIA_LAYOUT_OPTIONS, 0, 0, 0, 4 + 3}), 1u);
-    EXPECT_EQ(kb().layout_options, 7);
+    EXPECT_EQ(kb().image().layout_options, 7);
     EXPECT_NE(keys().size(), drawn_before); // split backspace is two keys
 }
 
@@ -390,8 +395,8 @@ TEST_F(KeymapEditorSim, EditsAreReadBackAfterARestart)
     SetUp();
     start({{"state_file", state}, {"layout_options", 0}});
     const auto again = matrix_run();
-    EXPECT_EQ(kb().layout.at({0, row, col}), "KC_B");
-    EXPECT_EQ(kb().layout.at({3, row, col}), "KC_F13");
+    EXPECT_EQ(kb().image().layout.at({0, row, col}), "KC_B");
+    EXPECT_EQ(kb().image().layout.at({3, row, col}), "KC_F13");
     EXPECT_EQ(layout->pack(), 4u);
     EXPECT_EQ(layout->get_choice(0), 1);
     keymap->refresh_layer_display();

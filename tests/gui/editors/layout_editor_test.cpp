@@ -1,5 +1,6 @@
 // The layout options editor: packing the choices into the options word and
 // back, the controls it builds, and every real definition with options.
+#include "core/protocol/keyboard_test_access.h"
 #include "editor_fixture.h"
 
 #include <QCheckBox>
@@ -27,8 +28,8 @@ std::shared_ptr<NoltKeyboard> device_with(const Json &labels, int64_t options)
 {
     auto dev = std::make_shared<NoltKeyboard>(DeviceDesc{});
     auto kb = std::make_shared<DefinedKeyboard>();
-    kb->layout_labels = labels;
-    kb->layout_options = options;
+    KeyboardTestAccess::set_layout_labels(*kb, labels);
+    KeyboardTestAccess::image(*kb).layout_options = options;
     dev->keyboard = kb;
     return dev;
 }
@@ -132,7 +133,7 @@ TEST_F(LayoutEditorTest, NoLabelsNoTab)
     for (const Json &labels : {Json(), Json::array()}) {
         auto dev = device_with(labels, -1);
         if (labels.is_null())
-            dev->keyboard->layout_labels.reset();
+            KeyboardTestAccess::set_layout_labels(*dev->keyboard, std::nullopt);
         editor->rebuild(dev);
         EXPECT_FALSE(editor->valid());
     }
@@ -146,7 +147,7 @@ TEST_F(SimEditors, KeyboardWithoutOptionsIsNotWritten)
 {
     start({{"definition", "../defs/demo40.json"}});
     EXPECT_FALSE(layout->valid());
-    EXPECT_EQ(kb().layout_options, -1);
+    EXPECT_EQ(kb().image().layout_options, -1);
     rebuild(device);
     keymap->on_layout_changed();
     EXPECT_EQ(requests({CMD_VIA_SET_KEYBOARD_VALUE}), 0u);
@@ -193,7 +194,7 @@ TEST(LayoutEditorCorpus, EveryDefinitionWithOptionsBuildsRoundTripsAndLaysOutIts
             continue; // refused at loading already
         }
         SCOPED_TRACE(entry.path().string());
-        kb->layout_options = 0;
+        KeyboardTestAccess::image(*kb).layout_options = 0;
         dev->keyboard = kb;
         editor->rebuild(dev);
         ASSERT_TRUE(editor->valid());

@@ -3,6 +3,7 @@
 // UI is locked, and the runs that fail, each ending with its message and the
 // window usable.
 #include "gui/flasher/flasher_fixture.h"
+#include "gui/unlocker.h"
 #include "gui/widgets/editor_container.h"
 
 #include <QComboBox>
@@ -46,6 +47,7 @@ TEST_F(FlasherFixture, AWholeUpdateKeepsKeymapAndMacrosAndLocksTheKeyboard)
     auto kb = std::static_pointer_cast<NoltKeyboard>(window->autorefresh->current_device)->keyboard;
     kb->set_key(0, 0, 0, "KC_Q");
     kb->set_key(2, 1, 5, "LSFT(KC_9)");
+    Unlocker::unlock(*kb); // the macro buffer is written only once unlocked
     kb->restore_macros(
         Json::parse(R"([[["text", "Lumo"]], [["down", "KC_LCTL"], ["tap", "KC_V"], ["up", "KC_LCTL"]]])"));
     kb->lock();
@@ -70,8 +72,8 @@ TEST_F(FlasherFixture, AWholeUpdateKeepsKeymapAndMacrosAndLocksTheKeyboard)
     // The forced pass at the end loaded the rebooted keyboard into the window.
     auto now = std::static_pointer_cast<NoltKeyboard>(window->autorefresh->current_device);
     ASSERT_TRUE(now && now->keyboard);
-    EXPECT_EQ(now->keyboard->layout.at({0, 0, 0}), "KC_Q");
-    EXPECT_EQ(now->keyboard->layout.at({2, 1, 5}), "LSFT(KC_9)");
+    EXPECT_EQ(now->keyboard->image().layout.at({0, 0, 0}), "KC_Q");
+    EXPECT_EQ(now->keyboard->image().layout.at({2, 1, 5}), "LSFT(KC_9)");
     EXPECT_EQ(now->keyboard->save_macro()[0], Json::parse(R"([["text", "Lumo"]])"));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
@@ -266,6 +268,7 @@ TEST_F(FlasherFixture, TheDefaultKeeperCarriesTheSavedLayoutFileAcrossTheFlash)
     flasher().keeper = default_layout_keeper();
     auto kb = std::static_pointer_cast<NoltKeyboard>(window->autorefresh->current_device)->keyboard;
     kb->set_key(1, 2, 3, "KC_Z");
+    Unlocker::unlock(*kb); // the macro buffer is written only once unlocked
     kb->restore_macros(Json::parse(R"([[["text", "kept"]]])"));
     kb->lock();
     const sim::PersistentState before = keyboard_memory(*sim, 0);

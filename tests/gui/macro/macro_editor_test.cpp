@@ -106,7 +106,7 @@ TEST_F(MacroEditorSim, SaveUnlocksFirstThenWritesTheBufferOnce)
     EXPECT_EQ(count_prefix(log, {CMD_VIA_MACRO_SET_BUFFER}), 4u);
     const Bytes expected = kb().macros_serialize(
         {page(0).actions(), page(1).actions(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}});
-    EXPECT_EQ(kb().macro, expected);
+    EXPECT_EQ(kb().image().macro, expected);
     const Bytes fw = firmware_buffer();
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), fw.begin()));
     EXPECT_FALSE(editor->btn_save->isEnabled());
@@ -409,7 +409,7 @@ TEST_F(MacroEditorSim, MacrosNobodyEditedAreWrittenBackByteForByte)
     for (uint8_t b : {0x01, 0x01, 0x28, 0x00})
         expected.push_back(b);
     expected.resize(expected.size() + 12, 0);
-    EXPECT_EQ(kb().macro, expected);
+    EXPECT_EQ(kb().image().macro, expected);
     const Bytes fw = firmware_buffer();
     EXPECT_EQ(Bytes(fw.begin(), fw.begin() + static_cast<long>(expected.size())), expected);
     EXPECT_TRUE(page(0).lbl_inexact->isVisibleTo(&page(0)));

@@ -63,7 +63,7 @@ class MacroEditorSim : public ::testing::Test
             device->close();
         device.reset();
         nolt::MacroRecorder::set_warning_reporter(nullptr);
-        nolt::Keyboard::set_default_unlock_hook(nullptr);
+        nolt::Unlocker::set_unlock_function(nullptr);
         nolt::hidproxy::set_backend(nullptr);
         nolt::set_keyboard_loader(nullptr);
         nolt::reset_keycodes();

@@ -30,7 +30,7 @@ TEST_F(WindowOnSim, UnplugAndReplugTheOnlyKeyboard)
     start({KNOB});
     expect_keyboard_shown(0, KEYMAP_AND_LAYOUT);
     const auto first_image = window->keymap_editor->keyboard;
-    EXPECT_EQ(first_image->layout.at({0, 0, 0}), "KC_A");
+    EXPECT_EQ(first_image->image().layout.at({0, 0, 0}), "KC_A");
     const size_t reads = requests(0, CMD_VIA_KEYMAP_GET_BUFFER);
 
     sim->unplug(0);
@@ -46,7 +46,7 @@ TEST_F(WindowOnSim, UnplugAndReplugTheOnlyKeyboard)
     expect_keyboard_shown(0, KEYMAP_AND_LAYOUT);
     EXPECT_NE(window->keymap_editor->keyboard, first_image);
     EXPECT_GT(requests(0, CMD_VIA_KEYMAP_GET_BUFFER), reads);
-    EXPECT_EQ(window->keymap_editor->keyboard->layout.at({0, 0, 0}), "KC_ESCAPE");
+    EXPECT_EQ(window->keymap_editor->keyboard->image().layout.at({0, 0, 0}), "KC_ESCAPE");
 
     // Once more, to be sure nothing was left behind by the first round.
     sim->unplug(0);

@@ -49,7 +49,7 @@ class WindowUnlock : public ::testing::Test
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Unlocker::poll_interval_ms = 200;
         MainWindow::set_warning_reporter(nullptr);
-        Keyboard::set_default_unlock_hook(nullptr);
+        Unlocker::set_unlock_function(nullptr);
         hidproxy::set_backend(nullptr);
         set_keyboard_loader(nullptr);
         reset_keycodes();
@@ -113,7 +113,7 @@ TEST_F(WindowUnlock, BootKeycodeFromTheKeymapEditorWaitsForTheUnlockWithTheWindo
     EXPECT_EQ(window->ui_lock_count, 0);
     EXPECT_TRUE(window->tabs->isEnabled());
     EXPECT_TRUE(window->combobox_devices->isEnabled());
-    EXPECT_EQ(kb->keyboard->layout.at({0, *key->desc.row, *key->desc.col}), RESET_KEYCODE);
+    EXPECT_EQ(kb->keyboard->image().layout.at({0, *key->desc.row, *key->desc.col}), RESET_KEYCODE);
     EXPECT_EQ(sim->count_requests(0, {CMD_VIA_SET_KEYCODE, 0, static_cast<uint8_t>(*key->desc.row),
                                       static_cast<uint8_t>(*key->desc.col)}),
               1u);

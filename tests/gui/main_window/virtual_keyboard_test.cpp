@@ -176,9 +176,9 @@ TEST_F(VirtualKeyboard, NoDevicePageButtonOpensTheBuiltInBoardAndItsEditors)
     click_key(first);
     press_palette("KC_A");
     press_palette("KC_S");
-    EXPECT_EQ(kb.layout.at({0, 1, 1}), "KC_A");
-    EXPECT_EQ(kb.layout.at({0, 1, 2}), "KC_S");
-    EXPECT_EQ(kb.layout.at({1, 1, 1}), "KC_NO");
+    EXPECT_EQ(kb.image().layout.at({0, 1, 1}), "KC_A");
+    EXPECT_EQ(kb.image().layout.at({0, 1, 2}), "KC_S");
+    EXPECT_EQ(kb.image().layout.at({1, 1, 1}), "KC_NO");
     save("offline_2_keys_edited.png");
 
     // A layout option changed: the keymap editor hands the new word to the keyboard.
@@ -188,8 +188,8 @@ TEST_F(VirtualKeyboard, NoDevicePageButtonOpensTheBuiltInBoardAndItsEditors)
     split->widget->click();
     settle();
     EXPECT_TRUE(split->choice);
-    EXPECT_NE(kb.layout_options, 0);
-    EXPECT_EQ(kb.layout_options, static_cast<int64_t>(window->layout_editor->pack()));
+    EXPECT_NE(kb.image().layout_options, 0);
+    EXPECT_EQ(kb.image().layout_options, static_cast<int64_t>(window->layout_editor->pack()));
     save("offline_3_layout_option.png");
 
     window->tabs->setCurrentIndex(0);
@@ -200,7 +200,7 @@ TEST_F(VirtualKeyboard, NoDevicePageButtonOpensTheBuiltInBoardAndItsEditors)
     window->autorefresh->update();
     settle();
     EXPECT_EQ(&keyboard(), &kb);
-    EXPECT_EQ(kb.layout.at({0, 1, 1}), "KC_A");
+    EXPECT_EQ(kb.image().layout.at({0, 1, 1}), "KC_A");
 }
 
 TEST_F(VirtualKeyboard, MissingResourceIsLoggedAndNothingElseHappens)

@@ -88,7 +88,7 @@ class SimMatrix : public ::testing::Test
         if (device)
             device->close();
         device.reset();
-        Keyboard::set_default_unlock_hook(nullptr);
+        Unlocker::set_unlock_function(nullptr);
         hidproxy::set_backend(nullptr);
         set_keyboard_loader(nullptr);
         reset_keycodes();

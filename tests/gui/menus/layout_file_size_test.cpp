@@ -51,7 +51,7 @@ TEST_F(LayoutFileSize, ALargeFileLoadsInTheWindowInLinearTime)
     const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     EXPECT_LT(seconds, 5.0) << "looking up every member as it is read takes minutes";
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
-    EXPECT_EQ(kb.layout.at({0, 0, 0}), "KC_ENTER");
+    EXPECT_EQ(kb.image().layout.at({0, 0, 0}), "KC_ENTER");
 }
 
 } // namespace

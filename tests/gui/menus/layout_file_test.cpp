@@ -4,6 +4,7 @@
 // cannot be written.
 #include "gui/editor/keymap_editor.h"
 #include "gui/menus/window_fixture.h"
+#include "gui/unlocker.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -96,7 +97,7 @@ TEST_F(LayoutFileCommands, SaveThenLoadOntoTheSameKeyboardWritesOnlyItsSettings)
     EXPECT_TRUE(window->layout_save_act->isEnabled());
     window->save_layout_file(file("sixty.nlt"));
     EXPECT_EQ(read_file(file("sixty.nlt")), keyboard().save_layout());
-    const size_t settings = keyboard().settings.size();
+    const size_t settings = keyboard().image().settings.size();
     ASSERT_GT(settings, 0u);
 
     sim->clear_exchanges();
@@ -113,7 +114,7 @@ TEST_F(LayoutFileCommands, KeyboardWithoutSettingsSaysNothingWasWritten)
     older["nolt_protocol"] = 3; // settings came with generation 4
     start({older});
     ASSERT_NE(window->keymap_editor->keyboard, nullptr);
-    ASSERT_TRUE(keyboard().settings.empty());
+    ASSERT_TRUE(keyboard().image().settings.empty());
     window->save_layout_file(file("demo.nlt"));
     sim->clear_exchanges();
     window->load_layout_file(file("demo.nlt"));
@@ -145,7 +146,7 @@ TEST_F(LayoutFileCommands, AnotherKeyboardsFileAsksFirstAndNoChangesNothing)
     EXPECT_TRUE(report.contains("已跳过按键：")) << report.toStdString();
     EXPECT_TRUE(report.contains("本键盘没有这些位置")) << report.toStdString();
     const Json saved = Json::parse(read_file(file("sixty.nlt")));
-    EXPECT_EQ(keyboard().layout.at({0, 0, 0}), saved["layout"][0][0][0].get<std::string>());
+    EXPECT_EQ(keyboard().image().layout.at({0, 0, 0}), saved["layout"][0][0][0].get<std::string>());
 }
 
 TEST_F(LayoutFileCommands, RefusedFileShowsWhyAndSendsNothing)
@@ -203,14 +204,14 @@ TEST_F(LayoutFileCommands, WhatTheKeyboardDidNotTakeIsReported)
     doc["layout"][0][0][0] = "QK_BOOT";
     doc["layout"][0][0][1] = "KC_ENTER";
     write_file(file("boot.nlt"), doc.dump());
-    keyboard().unlock_hook = [](Keyboard &) {}; // the keyboard stays locked all the same
+    Unlocker::set_unlock_function([](Keyboard &) { return true; }); // the keyboard stays locked all the same
     window->load_layout_file(file("boot.nlt"));
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith(QString::fromUtf8("键盘未接受完整的布局文件。\n\n已写入按键：1\n")))
         << warnings[0].toStdString();
     EXPECT_TRUE(warnings[0].contains(QString::fromUtf8("\n\n未写入按键：1 项，键盘中保存的是其他内容")))
         << warnings[0].toStdString();
-    EXPECT_NE(keyboard().layout.at({0, 0, 0}), "QK_BOOT") << "the image is what the keyboard holds";
+    EXPECT_NE(keyboard().image().layout.at({0, 0, 0}), "QK_BOOT") << "the image is what the keyboard holds";
     EXPECT_TRUE(message().isEmpty());
 }
 

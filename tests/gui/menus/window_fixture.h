@@ -65,7 +65,7 @@ class WindowFixture : public ::testing::Test
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Unlocker::poll_interval_ms = 200;
         MainWindow::set_warning_reporter(nullptr);
-        Keyboard::set_default_unlock_hook(nullptr);
+        Unlocker::set_unlock_function(nullptr);
         hidproxy::set_backend(nullptr);
         set_keyboard_loader(nullptr);
         reset_keycodes();

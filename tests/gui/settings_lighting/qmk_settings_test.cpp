@@ -95,7 +95,7 @@ TEST_F(SettingsEditor, SaveSendsEveryShownQsidInItsWidth)
     EXPECT_THAT(requests(6), ElementsAre(Bytes{0xFE, 0x0B, 5, 0, 4, 0}, Bytes{0xFE, 0x0B, 7, 0, 0x2C, 0x01}));
     EXPECT_EQ(tab_titles(*settings_editor), (QStringList{"Tap-Hold", "One Shot Keys"}));
     EXPECT_FALSE(settings_editor->btn_save->isEnabled());
-    EXPECT_EQ(kb().settings.at(5), 4u);
+    EXPECT_EQ(kb().image().settings.at(5), 4u);
 }
 
 TEST_F(SettingsEditor, BooleanFieldsOfOneQsidMakeItsValue)
@@ -149,7 +149,7 @@ TEST_F(SettingsEditor, ResetAsksFirst)
     settings_editor->btn_reset->click();
     ASSERT_FALSE(sim->exchanges().empty());
     EXPECT_EQ(requests(2).front(), (Bytes{0xFE, 0x0C}));
-    EXPECT_EQ(kb().settings.at(7), 200u);
+    EXPECT_EQ(kb().image().settings.at(7), 200u);
     EXPECT_EQ(option<IntegerOption>(*settings_editor, "Tapping Term")->spinbox->value(), 200);
 }
 
@@ -166,7 +166,7 @@ TEST_F(SettingsEditor, ASettingThatCouldNotBeReadIsShownDisabledAndNotSaved)
     settings_editor->btn_save->click();
     EXPECT_EQ(count({CMD_VIA_NOLT_PREFIX, CMD_NOLT_QMK_SETTINGS_SET}), 21u);
     EXPECT_EQ(count({CMD_VIA_NOLT_PREFIX, CMD_NOLT_QMK_SETTINGS_SET, 7, 0}), 0u);
-    EXPECT_EQ(kb().settings.at(22), 120u);
+    EXPECT_EQ(kb().image().settings.at(22), 120u);
 }
 
 // A value the keyboard holds outside the schema's range is shown as it is,

@@ -145,7 +145,7 @@ TEST_F(LightingEditor, UnderglowColourSendsBrightnessBeforeColourAndGreyAsHueZer
     ASSERT_GE(after_pick.size(), 2u);
     EXPECT_EQ(after_pick[0], (Bytes{0x07, 0x80, 204, 0}));
     EXPECT_EQ(after_pick[1], (Bytes{0x07, 0x83, 127, 255}));
-    EXPECT_EQ(kb().underglow_color, std::make_pair(127, 255));
+    EXPECT_EQ(kb().image().underglow_color, std::make_pair(127, 255));
     EXPECT_EQ(h->underglow_brightness->value(), 204); // the refresh read it back
 
     sim->clear_exchanges();
@@ -191,7 +191,7 @@ TEST_F(LightingEditor, OfferedEffectsAreTheSupportedOnesInTableOrder)
 TEST_F(LightingEditor, AModeNotOfferedShowsTheFirstAndSendsNothing)
 {
     start("lumo65_prism.json", prism({1, 2, 3}, 24));
-    EXPECT_EQ(kb().rgb_mode, 24);
+    EXPECT_EQ(kb().image().rgb_mode, 24);
     EXPECT_EQ(lighting_editor->noltrgb->rgb_effect->currentIndex(), 0);
     EXPECT_EQ(lighting_editor->noltrgb->rgb_effect->currentText(), "Disable");
     lighting_editor->update_from_keyboard();
@@ -241,8 +241,8 @@ TEST_F(LightingEditor, OfflineKeyboardKeepsEditsInMemoryAndSaysSaveSentNothing)
     picked = QColor::fromHsvF(0.5, 0.5, 0.5);
     h->underglow_color->clicked();
     lighting_editor->backlight->backlight_brightness->setValue(12);
-    EXPECT_EQ(dummy->keyboard->underglow_brightness, 127);
-    EXPECT_EQ(dummy->keyboard->underglow_color, std::make_pair(127, 127));
+    EXPECT_EQ(dummy->keyboard->image().underglow_brightness, 127);
+    EXPECT_EQ(dummy->keyboard->image().underglow_color, std::make_pair(127, 127));
     EXPECT_EQ(h->underglow_brightness->value(), 127);
     EXPECT_EQ(lighting_editor->backlight->backlight_brightness->value(), 12);
 

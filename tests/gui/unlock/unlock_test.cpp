@@ -148,7 +148,7 @@ class SimUnlock : public ::testing::Test
         if (device)
             device->close();
         device.reset();
-        Keyboard::set_default_unlock_hook(nullptr);
+        Unlocker::set_unlock_function(nullptr);
         hidproxy::set_backend(nullptr);
         set_keyboard_loader(nullptr);
         reset_keycodes();
@@ -195,7 +195,7 @@ TEST_F(SimUnlock, BootKeycodeWaitsForTheHeldKeysThenIsWrittenAndKept)
         EXPECT_EQ(sent({CMD_VIA_SET_KEYCODE}), 0u) << "nothing protected before the unlock";
         dialog.poller();
     });
-    kb().set_key(0, row, col, RESET_KEYCODE);
+    Unlocker::apply_edit(kb(), KeyEdit{0, row, col, RESET_KEYCODE});
 
     const auto hold = kb().get_unlock_keys();
     const std::set<std::pair<int, int>> want(hold.begin(), hold.end());
@@ -207,13 +207,13 @@ TEST_F(SimUnlock, BootKeycodeWaitsForTheHeldKeysThenIsWrittenAndKept)
 
     // Writing it again sends nothing and asks for nothing.
     sim->clear_exchanges();
-    kb().set_key(0, row, col, RESET_KEYCODE);
+    Unlocker::apply_edit(kb(), KeyEdit{0, row, col, RESET_KEYCODE});
     EXPECT_TRUE(sim->exchanges().empty());
 
     // A restart against the same memory reads the key back.
     device->close();
     start();
-    EXPECT_EQ(kb().layout.at({0, row, col}), RESET_KEYCODE);
+    EXPECT_EQ(kb().image().layout.at({0, row, col}), RESET_KEYCODE);
 }
 
 TEST_F(SimUnlock, AKeyboardThatVanishesMidUnlockEndsTheWaitWithItsErrorAndNothingIsWritten)
@@ -227,11 +227,11 @@ TEST_F(SimUnlock, AKeyboardThatVanishesMidUnlockEndsTheWaitWithItsErrorAndNothin
         ++steps;
         dialog.poller();
     });
-    EXPECT_THROW(kb().set_key(0, row, col, RESET_KEYCODE), std::runtime_error);
+    EXPECT_THROW(Unlocker::apply_edit(kb(), KeyEdit{0, row, col, RESET_KEYCODE}), std::runtime_error);
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(Unlocker::active(), nullptr);
     EXPECT_EQ(sent({CMD_VIA_SET_KEYCODE}), 0u);
-    EXPECT_NE(kb().layout.at({0, row, col}), RESET_KEYCODE);
+    EXPECT_NE(kb().image().layout.at({0, row, col}), RESET_KEYCODE);
 }
 
 // The keyboard is power-cycled while the user holds the keys, and the same
@@ -250,7 +250,7 @@ TEST_F(SimUnlock, AKeyboardPowerCycledMidUnlockIsAskedOnceMoreAndUnlocks)
         dialog.poller();
         bar.emplace_back(dialog.progress->value(), dialog.progress->maximum());
     });
-    kb().set_key(0, row, col, RESET_KEYCODE);
+    Unlocker::apply_edit(kb(), KeyEdit{0, row, col, RESET_KEYCODE});
     EXPECT_EQ(sent({CMD_VIA_NOLT_PREFIX, CMD_NOLT_UNLOCK_START}), 2u);
     EXPECT_EQ(kb().get_unlock_status(), 1);
     EXPECT_EQ(sent({CMD_VIA_SET_KEYCODE, 0, static_cast<uint8_t>(row), static_cast<uint8_t>(col)}), 1u);
