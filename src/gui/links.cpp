@@ -1,8 +1,8 @@
 #include "gui/links.h"
 
 #include "core/log.h"
+#include "gui/preferences.h"
 
-#include <QSettings>
 #include <QUrl>
 
 namespace nolt::links
@@ -19,11 +19,11 @@ constexpr const char *DEFAULT_PRODUCT = "https://lumo-keys.example.com/nolt";
 
 QString read(const char *key, const char *fallback)
 {
-    QSettings s(QStringLiteral("Nolt"), QStringLiteral("Nolt"));
     const QString name = QStringLiteral("links/") + QLatin1String(key);
-    if (!s.contains(name))
+    const std::optional<QString> value = Preferences::link(QLatin1String(key));
+    if (!value)
         return QString::fromLatin1(fallback);
-    const QString stored = s.value(name).toString().trimmed();
+    const QString stored = value->trimmed();
     if (is_web_address(stored))
         return stored;
     log::warning("Ignoring the stored address " + name.toStdString() + " = \"" + stored.toStdString() +

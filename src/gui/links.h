@@ -1,6 +1,6 @@
 // The seller's web addresses and the product's download page. They are
-// preferences (QSettings "Nolt"/"Nolt", group "links", keys "shop", "home",
-// "showcase", "download", "product") so a reseller can change them without rebuilding;
+// preferences (group "links", keys "shop", "home", "showcase", "download",
+// "product") so a reseller can change them without rebuilding;
 // the defaults live in links.cpp only.
 #pragma once
 

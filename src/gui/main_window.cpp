@@ -27,6 +27,7 @@
 #include "gui/i18n_dict.h"
 #include "gui/keycode_display.h"
 #include "gui/links.h"
+#include "gui/preferences.h"
 #include "gui/themes.h"
 #include "gui/unlocker.h"
 #include "gui/widgets/editor_container.h"
@@ -119,13 +120,13 @@ template <typename Editor, typename... Args> Editor *MainWindow::create_editor(A
 }
 
 MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread, QWidget *parent)
-    : QMainWindow(parent), appctx(ctx), settings(QStringLiteral("Nolt"), QStringLiteral("Nolt"))
+    : QMainWindow(parent), appctx(ctx)
 {
     QmkSettings::initialize(appctx); // a missing or broken settings schema stops the start
     set_retry_observer(show_retry_wait);
     setWindowTitle(QString::fromUtf8(APP_TITLE));
     restore_geometry();
-    Theme::set_theme(settings.value(QStringLiteral("theme"), QStringLiteral("Dark")).toString());
+    Theme::set_theme(Preferences::theme());
 
     combobox_devices = new QComboBox();
     combobox_devices->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -216,19 +217,16 @@ MainWindow::~MainWindow()
 
 void MainWindow::restore_geometry()
 {
-    QSize size = settings.value(QStringLiteral("size"), QSize(WINDOW_WIDTH, WINDOW_HEIGHT)).toSize();
-    if (!size.isValid())
-        size = QSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    const QSize size = Preferences::window_size();
     resize(size);
-    const QVariant pos = settings.value(QStringLiteral("pos"));
-    if (pos.isValid()) {
+    if (const std::optional<QPoint> pos = Preferences::window_pos()) {
         QRect desktop;
         if (QScreen *screen = QGuiApplication::primaryScreen())
             desktop = screen->virtualGeometry();
-        if (window_fits(desktop, pos.toPoint(), size))
-            move(pos.toPoint());
+        if (window_fits(desktop, *pos, size))
+            move(*pos);
     }
-    if (settings.value(QStringLiteral("maximized"), false).toBool())
+    if (Preferences::window_maximized())
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -551,7 +549,7 @@ void MainWindow::build_menus()
     keyboard_layout_menu = bar->addMenu(nolt::tr("Menu", "Keyboard layout"));
     keyboard_layout_group = new QActionGroup(this);
     keyboard_layout_group->setExclusive(true);
-    const QString stored_keymap = settings.value(QStringLiteral("keymap")).toString();
+    const QString stored_keymap = Preferences::keymap();
     const auto &layouts = keymaps();
     for (size_t i = 0; i < layouts.size(); ++i) {
         const QString name = QString::fromStdString(layouts[i].name);
@@ -847,7 +845,7 @@ void MainWindow::change_keyboard_layout(int index)
     const auto &layouts = keymaps();
     if (index < 0 || size_t(index) >= layouts.size())
         return;
-    settings.setValue(QStringLiteral("keymap"), QString::fromStdString(layouts[size_t(index)].name));
+    Preferences::set_keymap(QString::fromStdString(layouts[size_t(index)].name));
     KeycodeDisplay::set_keymap_override(*layouts[size_t(index)].table);
 }
 
@@ -884,13 +882,13 @@ void MainWindow::on_language_changed(QAction *action)
 
 QString MainWindow::get_theme()
 {
-    return settings.value(QStringLiteral("theme"), QStringLiteral("Dark")).toString();
+    return Preferences::theme();
 }
 
 void MainWindow::set_theme(const QString &name)
 {
     Theme::set_theme(name);
-    settings.setValue(QStringLiteral("theme"), name);
+    Preferences::set_theme(name);
     show_message(QString(),
                  nolt::tr(CONTEXT, "In order to fully apply the theme you should restart the application."));
 }
@@ -964,9 +962,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
                                        "the window."));
         return;
     }
-    settings.setValue(QStringLiteral("size"), size());
-    settings.setValue(QStringLiteral("pos"), pos());
-    settings.setValue(QStringLiteral("maximized"), isMaximized());
+    Preferences::set_window_geometry(size(), pos(), isMaximized());
     event->accept();
 }
 

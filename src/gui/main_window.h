@@ -8,7 +8,6 @@
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QSettings>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -79,7 +78,6 @@ class MainWindow : public QMainWindow
     };
 
     ApplicationContext appctx;
-    QSettings settings;
     int ui_lock_count = 0;
     QComboBox *combobox_devices;
     QToolButton *btn_refresh_devices;

@@ -1,10 +1,11 @@
 #include "gui/themes.h"
 
+#include "gui/preferences.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSettings>
 #include <QStyle>
 #include <iterator>
 #include <map>
@@ -156,8 +157,7 @@ QString Theme::get_theme()
 
 void Theme::apply_stored_theme()
 {
-    QSettings s(QStringLiteral("Nolt"), QStringLiteral("Nolt"));
-    set_theme(s.value(QStringLiteral("theme"), QStringLiteral("Dark")).toString());
+    set_theme(Preferences::theme());
 }
 
 int Theme::mask_light_factor()

@@ -2,6 +2,8 @@
 // program, so no test reads or writes the user's own settings.
 #pragma once
 
+#include "gui/preferences.h"
+
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -28,13 +30,13 @@ class TempSettingsEnvironment : public ::testing::Environment
 // Writes, removes and clears entries of the store the program opens.
 inline void store_setting(const QString &key, const QString &value)
 {
-    QSettings(QStringLiteral("Nolt"), QStringLiteral("Nolt")).setValue(key, value);
+    nolt::Preferences::set_value(key, value);
 }
 inline void remove_setting(const QString &key)
 {
-    QSettings(QStringLiteral("Nolt"), QStringLiteral("Nolt")).remove(key);
+    nolt::Preferences::remove(key);
 }
 inline void clear_settings()
 {
-    QSettings(QStringLiteral("Nolt"), QStringLiteral("Nolt")).clear();
+    nolt::Preferences::clear();
 }
