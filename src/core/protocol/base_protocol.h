@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/device/hid.h"
+#include "core/keycodes/keycode.h"
 #include "core/protocol/wire.h"
 #include "core/types.h"
 
@@ -39,7 +40,15 @@ class BaseProtocol
     // byte ends the whole fetch with an error naming the index.
     std::vector<Record> _retrieve_dynamic_entries(uint8_t op, int count, const RecordLayout &layout);
 
+    // The keycode set this keyboard offers, made by its load: its keymap,
+    // encoders, macros and entries are read and written with these numbers.
+    // Before a load, the selected set.
+    const KeycodeSet &keycodes() const { return keycode_set_ ? *keycode_set_ : selected_keycode_set(); }
+    const KeycodeSetPtr &keycode_set() const { return keycode_set_; }
+
   protected:
+    KeycodeSetPtr keycode_set_;
+
     // One exchange through usb_send; 20 attempts unless the command says otherwise.
     Bytes send(const Bytes &msg, int retries = 20);
     // Reads `size` bytes of a keymap or macro buffer in pieces of at most 28.

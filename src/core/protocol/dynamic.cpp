@@ -20,18 +20,18 @@ constexpr int SET_RETRIES_ONCE = 1;
 
 // The number a keycode string travels as. One that does not fit 16 bits is
 // refused: its low bits would name another keycode.
-uint16_t entry_keycode(const std::string &code)
+uint16_t entry_keycode(const KeycodeSet &set, const std::string &code)
 {
-    const KeycodeValue value = Keycode::deserialize(code);
+    const KeycodeValue value = set.deserialize(code);
     if (value > KEYCODE_MAX)
         throw std::runtime_error(
             format("the keycode {} (0x{:X}) does not fit the 16 bits this keyboard takes", code, value));
     return static_cast<uint16_t>(value);
 }
 
-std::string keycode_at(const Bytes &record, size_t offset)
+std::string keycode_at(const KeycodeSet &set, const Bytes &record, size_t offset)
 {
-    return Keycode::serialize(static_cast<KeycodeValue>(get_le(record, offset, 2)));
+    return set.serialize(static_cast<KeycodeValue>(get_le(record, offset, 2)));
 }
 
 // Checks of saved forms: `what` names the element in the error.
@@ -112,24 +112,24 @@ const Json NO_KEY = "KC_NO";
 
 // --- tap dance ---
 
-Bytes TapDanceEntry::serialize() const
+Bytes TapDanceEntry::serialize(const KeycodeSet &set) const
 {
     Bytes out;
     for (const std::string *code : keycodes())
-        put_le16(out, entry_keycode(*code));
+        put_le16(out, entry_keycode(set, *code));
     if (tapping_term < 0 || tapping_term > 0xFFFF)
         throw std::runtime_error(format("a tapping term of {} ms does not fit 16 bits", tapping_term));
     put_le16(out, static_cast<uint32_t>(tapping_term));
     return out;
 }
 
-TapDanceEntry TapDanceEntry::deserialize(const Bytes &r)
+TapDanceEntry TapDanceEntry::deserialize(const Bytes &r, const KeycodeSet &set)
 {
     TapDanceEntry e;
-    e.on_tap = keycode_at(r, 0);
-    e.on_hold = keycode_at(r, 2);
-    e.on_double_tap = keycode_at(r, 4);
-    e.on_tap_hold = keycode_at(r, 6);
+    e.on_tap = keycode_at(set, r, 0);
+    e.on_hold = keycode_at(set, r, 2);
+    e.on_double_tap = keycode_at(set, r, 4);
+    e.on_tap_hold = keycode_at(set, r, 6);
     e.tapping_term = static_cast<int>(get_le(r, 8, 2));
     return e;
 }
@@ -164,21 +164,21 @@ bool TapDanceEntry::operator==(const TapDanceEntry &o) const
 
 // --- combos ---
 
-Bytes ComboEntry::serialize() const
+Bytes ComboEntry::serialize(const KeycodeSet &set) const
 {
     Bytes out;
     for (const std::string &k : keys)
-        put_le16(out, entry_keycode(k));
-    put_le16(out, entry_keycode(output));
+        put_le16(out, entry_keycode(set, k));
+    put_le16(out, entry_keycode(set, output));
     return out;
 }
 
-ComboEntry ComboEntry::deserialize(const Bytes &r)
+ComboEntry ComboEntry::deserialize(const Bytes &r, const KeycodeSet &set)
 {
     ComboEntry e;
     for (size_t i = 0; i < e.keys.size(); ++i)
-        e.keys[i] = keycode_at(r, 2 * i);
-    e.output = keycode_at(r, 8);
+        e.keys[i] = keycode_at(set, r, 2 * i);
+    e.output = keycode_at(set, r, 8);
     return e;
 }
 
@@ -236,11 +236,11 @@ KeyOverrideEntry::KeyOverrideEntry(std::string trigger, std::string replacement,
 {
 }
 
-Bytes KeyOverrideEntry::serialize() const
+Bytes KeyOverrideEntry::serialize(const KeycodeSet &set) const
 {
     Bytes out;
-    put_le16(out, entry_keycode(trigger));
-    put_le16(out, entry_keycode(replacement));
+    put_le16(out, entry_keycode(set, trigger));
+    put_le16(out, entry_keycode(set, replacement));
     put_le16(out, layers);
     out.push_back(trigger_mods);
     out.push_back(negative_mod_mask);
@@ -249,11 +249,12 @@ Bytes KeyOverrideEntry::serialize() const
     return out;
 }
 
-KeyOverrideEntry KeyOverrideEntry::deserialize(const Bytes &r)
+KeyOverrideEntry KeyOverrideEntry::deserialize(const Bytes &r, const KeycodeSet &set)
 {
-    return KeyOverrideEntry(keycode_at(r, 0), keycode_at(r, 2), static_cast<uint16_t>(get_le(r, 4, 2)),
-                            static_cast<uint8_t>(get_le(r, 6, 1)), static_cast<uint8_t>(get_le(r, 7, 1)),
-                            static_cast<uint8_t>(get_le(r, 8, 1)), static_cast<uint8_t>(get_le(r, 9, 1)));
+    return KeyOverrideEntry(keycode_at(set, r, 0), keycode_at(set, r, 2),
+                            static_cast<uint16_t>(get_le(r, 4, 2)), static_cast<uint8_t>(get_le(r, 6, 1)),
+                            static_cast<uint8_t>(get_le(r, 7, 1)), static_cast<uint8_t>(get_le(r, 8, 1)),
+                            static_cast<uint8_t>(get_le(r, 9, 1)));
 }
 
 Json KeyOverrideEntry::save() const
@@ -291,20 +292,20 @@ AltRepeatKeyEntry::AltRepeatKeyEntry(std::string keycode, std::string alt_keycod
 {
 }
 
-Bytes AltRepeatKeyEntry::serialize() const
+Bytes AltRepeatKeyEntry::serialize(const KeycodeSet &set) const
 {
     Bytes out;
-    put_le16(out, entry_keycode(keycode));
-    put_le16(out, entry_keycode(alt_keycode));
+    put_le16(out, entry_keycode(set, keycode));
+    put_le16(out, entry_keycode(set, alt_keycode));
     out.push_back(allowed_mods);
     out.push_back(options.serialize());
     return out;
 }
 
-AltRepeatKeyEntry AltRepeatKeyEntry::deserialize(const Bytes &r)
+AltRepeatKeyEntry AltRepeatKeyEntry::deserialize(const Bytes &r, const KeycodeSet &set)
 {
-    return AltRepeatKeyEntry(keycode_at(r, 0), keycode_at(r, 2), static_cast<uint8_t>(get_le(r, 4, 1)),
-                             static_cast<uint8_t>(get_le(r, 5, 1)));
+    return AltRepeatKeyEntry(keycode_at(set, r, 0), keycode_at(set, r, 2),
+                             static_cast<uint8_t>(get_le(r, 4, 1)), static_cast<uint8_t>(get_le(r, 5, 1)));
 }
 
 Json AltRepeatKeyEntry::save() const
@@ -373,7 +374,7 @@ void reload_table(ProtocolDynamic &kb, std::vector<Entry> &entries, uint8_t op, 
         Bytes bytes;
         for (uint32_t b : rec)
             bytes.push_back(static_cast<uint8_t>(b));
-        out.push_back(Entry::deserialize(bytes));
+        out.push_back(Entry::deserialize(bytes, kb.keycodes()));
     }
     entries = std::move(out);
 }
@@ -465,14 +466,14 @@ void ProtocolDynamic::tap_dance_set(int index, const TapDanceEntry &entry)
         bool boot = false;
         for (const std::string *code : entry.keycodes())
             boot = boot || is_boot(*code);
-        set_entry(DYNAMIC_NOLT_TAP_DANCE_SET, index, entry.serialize(), SET_RETRIES_RETRIED, boot);
+        set_entry(DYNAMIC_NOLT_TAP_DANCE_SET, index, entry.serialize(keycodes()), SET_RETRIES_RETRIED, boot);
     });
 }
 
 void ProtocolDynamic::combo_set(int index, const ComboEntry &entry)
 {
     write_entry(combo_entries, index, entry, "combo", [&] {
-        set_entry(DYNAMIC_NOLT_COMBO_SET, index, entry.serialize(), SET_RETRIES_RETRIED,
+        set_entry(DYNAMIC_NOLT_COMBO_SET, index, entry.serialize(keycodes()), SET_RETRIES_RETRIED,
                   is_boot(entry.output));
     });
 }
@@ -480,7 +481,7 @@ void ProtocolDynamic::combo_set(int index, const ComboEntry &entry)
 void ProtocolDynamic::key_override_set(int index, const KeyOverrideEntry &entry)
 {
     write_entry(key_override_entries, index, entry, "key override", [&] {
-        set_entry(DYNAMIC_NOLT_KEY_OVERRIDE_SET, index, entry.serialize(), SET_RETRIES_ONCE,
+        set_entry(DYNAMIC_NOLT_KEY_OVERRIDE_SET, index, entry.serialize(keycodes()), SET_RETRIES_ONCE,
                   is_boot(entry.replacement));
     });
 }
@@ -488,7 +489,7 @@ void ProtocolDynamic::key_override_set(int index, const KeyOverrideEntry &entry)
 void ProtocolDynamic::alt_repeat_key_set(int index, const AltRepeatKeyEntry &entry)
 {
     write_entry(alt_repeat_key_entries, index, entry, "alt repeat key", [&] {
-        set_entry(DYNAMIC_NOLT_ALT_REPEAT_KEY_SET, index, entry.serialize(), SET_RETRIES_ONCE,
+        set_entry(DYNAMIC_NOLT_ALT_REPEAT_KEY_SET, index, entry.serialize(keycodes()), SET_RETRIES_ONCE,
                   is_boot(entry.keycode) || is_boot(entry.alt_keycode));
     });
 }

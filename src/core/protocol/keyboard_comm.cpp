@@ -73,9 +73,9 @@ int matrix_size(const Json &matrix, const char *member)
 
 // The number a keycode string is sent as. One that does not fit the 16 bits of
 // the command is refused: its low bits would assign another keycode.
-uint16_t wire_keycode(const std::string &code)
+uint16_t wire_keycode(const KeycodeSet &keycodes, const std::string &code)
 {
-    const KeycodeValue value = Keycode::deserialize(code);
+    const KeycodeValue value = keycodes.deserialize(code);
     if (value > KEYCODE_MAX)
         throw std::runtime_error(
             format("the keycode {} (0x{:X}) does not fit the 16 bits this keyboard takes", code, value));
@@ -170,7 +170,7 @@ void Keyboard::reload(const Json *sideload_json)
     reload_rgb();
     reload_dynamic();
     reload_settings();
-    recreate_keyboard_keycodes(keycode_info());
+    keycode_set_ = recreate_keyboard_keycodes(keycode_info());
     reload_keymap();
     reload_macros_late();
     reload_tap_dance();
@@ -385,7 +385,8 @@ void Keyboard::reload_keymap()
         for (const auto &[row, col] : rowcol) {
             size_t offset = static_cast<size_t>(layer) * layer_bytes + static_cast<size_t>(row) * cols * 2 +
                             static_cast<size_t>(col) * 2;
-            layout[{layer, row, col}] = Keycode::serialize(static_cast<KeycodeValue>(get_be(buf, offset, 2)));
+            layout[{layer, row, col}] =
+                keycodes().serialize(static_cast<KeycodeValue>(get_be(buf, offset, 2)));
         }
     }
     for (int layer = 0; layer < layers; ++layer) {
@@ -393,9 +394,9 @@ void Keyboard::reload_keymap()
             Bytes reply = send({CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_ENCODER, static_cast<uint8_t>(layer),
                                 static_cast<uint8_t>(idx)});
             encoder_layout[{layer, idx, 0}] =
-                Keycode::serialize(static_cast<KeycodeValue>(get_be(reply, 0, 2)));
+                keycodes().serialize(static_cast<KeycodeValue>(get_be(reply, 0, 2)));
             encoder_layout[{layer, idx, 1}] =
-                Keycode::serialize(static_cast<KeycodeValue>(get_be(reply, 2, 2)));
+                keycodes().serialize(static_cast<KeycodeValue>(get_be(reply, 2, 2)));
         }
     }
     if (layout_labels && !layout_labels->empty()) {
@@ -411,7 +412,7 @@ void Keyboard::set_key(int layer, int row, int col, const std::string &code)
         throw std::runtime_error(format("no key at layer {}, row {}, column {}", layer, row, col));
     if (it->second == code)
         return;
-    const uint16_t number = wire_keycode(code);
+    const uint16_t number = wire_keycode(keycodes(), code);
     if (code == RESET_KEYCODE && unlock_hook)
         unlock_hook(*this);
     Bytes req{CMD_VIA_SET_KEYCODE, static_cast<uint8_t>(layer), static_cast<uint8_t>(row),
@@ -430,7 +431,7 @@ void Keyboard::set_encoder(int layer, int index, int direction, const std::strin
             format("no encoder at layer {}, index {}, direction {}", layer, index, direction));
     if (it->second == code)
         return;
-    const uint16_t number = wire_keycode(code);
+    const uint16_t number = wire_keycode(keycodes(), code);
     if (code == RESET_KEYCODE && unlock_hook)
         unlock_hook(*this);
     Bytes req{CMD_VIA_NOLT_PREFIX, CMD_NOLT_SET_ENCODER, static_cast<uint8_t>(layer),
