@@ -166,14 +166,13 @@ const std::unordered_map<std::string, Function> &function_table()
 
 } // namespace
 
-std::shared_ptr<const AnyKeycode::Names> make_expression_names(const KeycodeLists &l,
-                                                               const KeycodeValueTable &t)
+std::shared_ptr<const AnyKeycode::Names> make_expression_names(const KeycodeSet &set)
 {
+    const KeycodeValueTable &t = set.table();
     auto names = std::make_shared<AnyKeycode::Names>();
-    for (const KeycodeList *list :
-         {&l.KEYCODES_SPECIAL, &l.KEYCODES_BASIC, &l.KEYCODES_SHIFTED, &l.KEYCODES_ISO, &l.KEYCODES_BACKLIGHT,
-          &l.KEYCODES_MEDIA, &l.KEYCODES_USER}) {
-        for (const KeycodePtr &k : *list) {
+    for (const char *list : {"KEYCODES_SPECIAL", "KEYCODES_BASIC", "KEYCODES_SHIFTED", "KEYCODES_ISO",
+                             "KEYCODES_BACKLIGHT", "KEYCODES_MEDIA", "KEYCODES_USER"}) {
+        for (const KeycodePtr &k : set.list(list)) {
             auto it = t.values.find(k->qmk_id());
             if (it == t.values.end())
                 continue;

@@ -15,7 +15,6 @@ namespace nolt
 {
 
 class KeycodeSet;
-struct KeycodeLists;
 struct KeycodeValueTable;
 
 // An expression that cannot be evaluated; what() says why.
@@ -76,7 +75,6 @@ class AnyKeycode
 
 // The names of a keycode set's basic, shifted, ISO, backlight, media and user
 // keycodes (aliases included) and the MOD_ bits, numbered by its generation.
-std::shared_ptr<const AnyKeycode::Names> make_expression_names(const KeycodeLists &lists,
-                                                               const KeycodeValueTable &table);
+std::shared_ptr<const AnyKeycode::Names> make_expression_names(const KeycodeSet &set);
 
 } // namespace nolt

@@ -17,12 +17,15 @@ namespace
 // selected keycode set. reset_keycodes() rebuilds it in place so the list
 // objects of the selection keep their identity.
 struct Registry {
-    KeycodeLists catalogue; // the static lists and KEYCODES_HIDDEN; the keyboard ones stay empty
+    // The static lists and KEYCODES_HIDDEN (the keyboard ones stay empty); a
+    // reset makes a new one, so sets made before keep theirs.
+    std::shared_ptr<KeycodeLists> catalogue;
     std::unordered_map<std::string, KeycodePtr> qmk_id_to_keycode;
     std::unordered_map<std::string, KeycodePtr> recorder_alias_to_keycode;
     std::unordered_set<std::string> masked_keycodes;
     KeycodeSetPtr current;
     KeycodeLists view; // the lists of `current`, in objects that live for the whole run
+    std::shared_ptr<const KeycodeLists> view_catalogue; // whose static lists `view` holds
     uint64_t revision = 1;
     bool built = false;
 };
@@ -183,13 +186,13 @@ void make_custom_user_keycodes(KeycodeList &user, const Json &list)
 }
 
 // KEYCODES_MIDI for "basic", "advanced" or anything else (empty).
-void pick_midi_keycodes(KeycodeLists &l, const std::optional<std::string> &level)
+void pick_midi_keycodes(const KeycodeLists &c, KeycodeLists &l, const std::optional<std::string> &level)
 {
     if (level == "basic" || level == "advanced")
-        l.KEYCODES_MIDI = l.KEYCODES_MIDI_BASIC;
+        l.KEYCODES_MIDI = c.KEYCODES_MIDI_BASIC;
     if (level == "advanced")
-        l.KEYCODES_MIDI.insert(l.KEYCODES_MIDI.end(), l.KEYCODES_MIDI_ADVANCED.begin(),
-                               l.KEYCODES_MIDI_ADVANCED.end());
+        l.KEYCODES_MIDI.insert(l.KEYCODES_MIDI.end(), c.KEYCODES_MIDI_ADVANCED.begin(),
+                               c.KEYCODES_MIDI_ADVANCED.end());
 }
 
 void make_layer_keycodes(KeycodeList &lay, int layers)
@@ -230,42 +233,50 @@ void make_layer_keycodes(KeycodeList &lay, int layers)
     }
 }
 
-// The records of the lists, joined in lookup order (later wins).
-void join_keycodes(KeycodeLists &l)
+// The lists a keyboard changes; the others are the catalogue's.
+constexpr KeycodeList KeycodeLists::*KEYBOARD_LISTS[] = {
+    &KeycodeLists::KEYCODES_LAYERS, &KeycodeLists::KEYCODES_MACRO, &KeycodeLists::KEYCODES_TAP_DANCE,
+    &KeycodeLists::KEYCODES_USER,   &KeycodeLists::KEYCODES_MIDI,  &KeycodeLists::KEYCODES,
+};
+
+bool is_keyboard_list(KeycodeList KeycodeLists::*member)
 {
-    KeycodeList &all = l.KEYCODES;
-    all.clear();
-    for (const KeycodeList *part :
-         {&l.KEYCODES_SPECIAL, &l.KEYCODES_BASIC, &l.KEYCODES_SHIFTED, &l.KEYCODES_ISO, &l.KEYCODES_LAYERS,
-          &l.KEYCODES_BOOT, &l.KEYCODES_MODIFIERS, &l.KEYCODES_QUANTUM, &l.KEYCODES_BACKLIGHT,
-          &l.KEYCODES_MEDIA, &l.KEYCODES_TAP_DANCE, &l.KEYCODES_MACRO, &l.KEYCODES_USER, &l.KEYCODES_HIDDEN,
-          &l.KEYCODES_MIDI})
-        all.insert(all.end(), part->begin(), part->end());
+    return std::find(std::begin(KEYBOARD_LISTS), std::end(KEYBOARD_LISTS), member) !=
+           std::end(KEYBOARD_LISTS);
 }
 
-void select(Registry &r, KeycodeSetPtr set)
+// The catalogue's and the keyboard's records, joined in lookup order (later wins).
+void join_keycodes(const KeycodeLists &c, KeycodeLists &own)
 {
-    r.current = std::move(set);
-    r.view = r.current->lists();
-    bump();
+    KeycodeList &all = own.KEYCODES;
+    all.clear();
+    for (const KeycodeList *part : std::initializer_list<const KeycodeList *>{
+             &c.KEYCODES_SPECIAL, &c.KEYCODES_BASIC, &c.KEYCODES_SHIFTED, &c.KEYCODES_ISO,
+             &own.KEYCODES_LAYERS, &c.KEYCODES_BOOT, &c.KEYCODES_MODIFIERS, &c.KEYCODES_QUANTUM,
+             &c.KEYCODES_BACKLIGHT, &c.KEYCODES_MEDIA, &own.KEYCODES_TAP_DANCE, &own.KEYCODES_MACRO,
+             &own.KEYCODES_USER, &c.KEYCODES_HIDDEN, &own.KEYCODES_MIDI})
+        all.insert(all.end(), part->begin(), part->end());
 }
 
 } // namespace
 
 // Builds the sets; the only code that fills one.
 struct KeycodeSetBuilder {
-    // A set of the given lists (KEYCODES is joined here) and generation.
-    static KeycodeSetPtr make(KeycodeLists lists, int protocol, const KeycodeKeyboardInfo *keyboard)
+    // A set of the catalogue, the keyboard's own lists (KEYCODES is joined
+    // here) and the generation.
+    static KeycodeSetPtr make(std::shared_ptr<const KeycodeLists> catalogue, KeycodeLists own, int protocol,
+                              const KeycodeKeyboardInfo *keyboard)
     {
         std::shared_ptr<KeycodeSet> set(new KeycodeSet());
         set->protocol_ = protocol;
         set->table_ = &table_of(protocol);
-        set->lists_ = std::move(lists);
-        join_keycodes(set->lists_);
+        set->catalogue_ = std::move(catalogue);
+        set->own_ = std::move(own);
+        join_keycodes(*set->catalogue_, set->own_);
         const KeycodeValueTable &numbers = *set->table_;
-        set->keycodes_map_.reserve(set->lists_.KEYCODES.size());
-        set->rawcodes_map_.reserve(set->lists_.KEYCODES.size());
-        for (const KeycodePtr &k : set->lists_.KEYCODES) {
+        set->keycodes_map_.reserve(set->own_.KEYCODES.size());
+        set->rawcodes_map_.reserve(set->own_.KEYCODES.size());
+        for (const KeycodePtr &k : set->own_.KEYCODES) {
             set->keycodes_map_[without_template(k->qmk_id())] = k;
             auto number = numbers.values.find(k->qmk_id());
             const bool known = number != numbers.values.end();
@@ -283,6 +294,21 @@ struct KeycodeSetBuilder {
         }
         return set;
     }
+
+    // Puts the set's lists into the objects the palette holds. The static lists
+    // are copied only when they come from another catalogue (a reset).
+    static void select(Registry &r, KeycodeSetPtr set)
+    {
+        r.current = std::move(set);
+        const KeycodeSet &s = *r.current;
+        if (r.view_catalogue != s.catalogue_) {
+            r.view = *s.catalogue_;
+            r.view_catalogue = s.catalogue_;
+        }
+        for (KeycodeList KeycodeLists::*member : KEYBOARD_LISTS)
+            r.view.*member = s.own_.*member;
+        bump();
+    }
 };
 
 namespace
@@ -294,9 +320,10 @@ void build_catalogue()
     r.built = true;
     // Records shared by several lists (the keypad keys are in KEYCODES_BASIC and
     // KEYCODES_BASIC_NUMPAD) are made once and held by both.
+    auto catalogue = std::make_shared<KeycodeLists>();
     std::unordered_map<std::string, KeycodePtr> made;
     for (const auto &[name, member] : static_lists()) {
-        KeycodeList &list = r.catalogue.*member;
+        KeycodeList &list = (*catalogue).*member;
         for (const KeycodeSpec &entry : catalogue_list(name)) {
             auto it = made.find(entry.qmk_id);
             if (it == made.end())
@@ -307,9 +334,10 @@ void build_catalogue()
     // TD(n) always has a name, whatever the keyboard's tap-dance count.
     for (int x = 0; x < KEYCODES_MAX_TAP_DANCE; ++x) {
         std::string id = "TD(" + std::to_string(x) + ")";
-        r.catalogue.KEYCODES_HIDDEN.push_back(Keycode::make(simple_spec(id, id)));
+        catalogue->KEYCODES_HIDDEN.push_back(Keycode::make(simple_spec(id, id)));
     }
-    select(r, KeycodeSetBuilder::make(r.catalogue, 0, nullptr));
+    r.catalogue = catalogue;
+    KeycodeSetBuilder::select(r, KeycodeSetBuilder::make(catalogue, {}, 0, nullptr));
 }
 
 const KeycodeSet &cur()
@@ -474,7 +502,8 @@ const std::unordered_set<std::string> &Keycode::masked_keycodes()
 
 const KeycodeList &KeycodeSet::list(const std::string &name) const
 {
-    return lists_.*(all_lists().at(name));
+    KeycodeList KeycodeLists::*member = all_lists().at(name);
+    return is_keyboard_list(member) ? own_.*member : (*catalogue_).*member;
 }
 
 KeycodePtr KeycodeSet::find(const std::string &qmk_id) const
@@ -580,14 +609,15 @@ KeycodeValue KeycodeSet::resolve(const std::string &name) const
 std::shared_ptr<const std::unordered_map<std::string, int64_t>> KeycodeSet::expression_names() const
 {
     // Building them takes a few hundred lookups, so a set makes them once.
-    std::call_once(names_once_, [this] { names_ = make_expression_names(lists_, table()); });
+    std::call_once(names_once_, [this] { names_ = make_expression_names(*this); });
     return names_;
 }
 
 KeycodeSetPtr build_keycode_set(const KeycodeKeyboardInfo &keyboard)
 {
     const Registry &r = reg();
-    KeycodeLists l = r.catalogue;
+    const KeycodeLists &c = *r.catalogue;
+    KeycodeLists l;
     make_layer_keycodes(l.KEYCODES_LAYERS, capped(keyboard.layers, KEYCODES_MAX_LAYERS, "layers"));
 
     const int macros = capped(keyboard.macro_count, KEYCODES_MAX_MACROS, "macros");
@@ -595,8 +625,8 @@ KeycodeSetPtr build_keycode_set(const KeycodeKeyboardInfo &keyboard)
         std::string id = format("M{}", x);
         l.KEYCODES_MACRO.push_back(Keycode::make(simple_spec(id, id)));
     }
-    l.KEYCODES_MACRO.insert(l.KEYCODES_MACRO.end(), l.KEYCODES_MACRO_BASE.begin(),
-                            l.KEYCODES_MACRO_BASE.end());
+    l.KEYCODES_MACRO.insert(l.KEYCODES_MACRO.end(), c.KEYCODES_MACRO_BASE.begin(),
+                            c.KEYCODES_MACRO_BASE.end());
 
     const int dances = capped(keyboard.tap_dance_count, KEYCODES_MAX_TAP_DANCE, "tap dance entries");
     for (int x = 0; x < dances; ++x) {
@@ -610,15 +640,15 @@ KeycodeSetPtr build_keycode_set(const KeycodeKeyboardInfo &keyboard)
     else
         make_user_keycodes(l.KEYCODES_USER);
 
-    pick_midi_keycodes(l, keyboard.midi);
-    return KeycodeSetBuilder::make(std::move(l), keyboard.nolt_protocol, &keyboard);
+    pick_midi_keycodes(c, l, keyboard.midi);
+    return KeycodeSetBuilder::make(r.catalogue, std::move(l), keyboard.nolt_protocol, &keyboard);
 }
 
 void select_keycode_set(KeycodeSetPtr set)
 {
     if (!set)
         throw std::invalid_argument("select_keycode_set: no set");
-    select(reg(), std::move(set));
+    KeycodeSetBuilder::select(reg(), std::move(set));
 }
 
 KeycodeSetPtr current_keycode_set()
@@ -668,10 +698,6 @@ uint64_t keycodes_revision()
 void reset_keycodes()
 {
     Registry &r = state();
-    for (const auto &[name, member] : all_lists()) {
-        (void)name;
-        (r.catalogue.*member).clear();
-    }
     r.qmk_id_to_keycode.clear();
     r.recorder_alias_to_keycode.clear();
     r.masked_keycodes.clear();

@@ -184,8 +184,8 @@ class KeycodeSet
     // 6 selects the generation-6 numbers, anything else generation 5.
     const KeycodeValueTable &table() const { return *table_; }
 
-    const KeycodeLists &lists() const { return lists_; }
-    // One list by its name ("KEYCODES_LAYERS"); throws std::out_of_range for an unknown name.
+    // One list by its name ("KEYCODES_LAYERS"); throws std::out_of_range for an
+    // unknown name. The static lists are the catalogue's own.
     const KeycodeList &list(const std::string &name) const;
     // Map from qmk_id without "(kc)" to record, and from number to record; the
     // later record in KEYCODES order wins both.
@@ -217,10 +217,11 @@ class KeycodeSet
 
     int protocol_ = 0;
     const KeycodeValueTable *table_ = nullptr;
-    KeycodeLists lists_;
+    std::shared_ptr<const KeycodeLists> catalogue_; // the static lists, shared by every set
+    KeycodeLists own_; // the keyboard's layer, macro, tap-dance, user and MIDI lists and KEYCODES
     std::unordered_map<std::string, KeycodePtr> keycodes_map_;
     std::unordered_map<KeycodeValue, KeycodePtr> rawcodes_map_;
-    std::unordered_set<const Keycode *> hidden_; // records of lists_ the set does not offer
+    std::unordered_set<const Keycode *> hidden_; // records of KEYCODES the set does not offer
     mutable std::once_flag names_once_;
     mutable std::shared_ptr<const std::unordered_map<std::string, int64_t>> names_;
 };

@@ -77,7 +77,7 @@ TEST_F(KeycodeSets, SelectingAnEarlierSetBackGivesItsListsWithoutARebuild)
     const KeycodeSetPtr a = recreate_keyboard_keycodes(first);
     const KeycodeSetPtr b = recreate_keyboard_keycodes(keyboard(5, 2));
     const KeycodeLists &shown = keycode_lists();
-    ASSERT_EQ(shown.KEYCODES_LAYERS, b->lists().KEYCODES_LAYERS);
+    ASSERT_EQ(shown.KEYCODES_LAYERS, b->list("KEYCODES_LAYERS"));
 
     const size_t records = Keycode::qmk_id_to_keycode().size();
     const KeycodePtr mo7 = a->find("MO(7)");
