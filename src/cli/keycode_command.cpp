@@ -79,15 +79,15 @@ class KeycodeCommand : public Command
             if (!f.empty())
                 kb.supported_features.insert(f);
 
-        recreate_keyboard_keycodes(kb);
+        const KeycodeSetPtr set = build_keycode_set(kb);
         Json out = Json::array();
         for (const std::string &e : exprs) {
             Json o;
             o["input"] = e;
             try {
-                const KeycodeValue v = Keycode::deserialize(e, true);
+                const KeycodeValue v = set->deserialize(e, true);
                 o["value"] = v;
-                o["keycode"] = Keycode::serialize(v);
+                o["keycode"] = set->serialize(v);
                 o["error"] = nullptr;
             } catch (const std::exception &ex) {
                 o["value"] = nullptr;

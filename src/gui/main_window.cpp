@@ -398,6 +398,7 @@ void MainWindow::rebuild()
                                         "Tap Dance",    "Combos",        "Key Overrides",    "Alt Repeat Key",
                                         "QMK Settings", "Matrix tester", "Lighting"};
     finish_unlock_in_progress();
+    select_shown_keycodes();
     update_menus();
     auto rebuild_editors = [this] {
         const auto device = editor_device();
@@ -418,6 +419,18 @@ void MainWindow::rebuild()
         refresh_tabs();
         show_device_pages();
     }
+}
+
+void MainWindow::select_shown_keycodes()
+{
+    // The palette, the key labels and the Any-keycode dialog speak for the
+    // keyboard shown; each keyboard keeps its own set, made when it loaded.
+    const auto device = editor_device();
+    if (!device || !device->is_keyboard())
+        return;
+    const auto &kb = static_cast<NoltKeyboard &>(*device).keyboard;
+    if (kb && kb->keycode_set())
+        select_keycode_set(kb->keycode_set());
 }
 
 void MainWindow::fail_load(const std::string &why)

@@ -194,6 +194,8 @@ class MainWindow : public QMainWindow
     // Runs the unlock dialog for a keyboard that reports an unlock in progress,
     // then reads the keyboard again; a failure counts as a failed load.
     void finish_unlock_in_progress();
+    // Shows the keycodes of the keyboard in the editors (its own set).
+    void select_shown_keycodes();
     // Takes the current device as failed to load: closes it, keeps the reason
     // for its page and shows the warning.
     void fail_load(const std::string &why);

@@ -17,57 +17,64 @@ namespace
 
 using Args = std::vector<int64_t>;
 
-int64_t r(const char *name)
+using Table = KeycodeValueTable;
+
+// The number of a name in the table of the generation being evaluated.
+int64_t r(const Table &t, const char *name)
 {
-    return static_cast<int64_t>(Keycode::resolve(name));
+    auto it = t.values.find(name);
+    if (it == t.values.end())
+        throw KeycodeError(format("unable to resolve qmk_id={}", name));
+    return static_cast<int64_t>(it->second);
 }
 
-bool generation6()
+bool generation6(const Table &t)
 {
-    return Keycode::protocol() == 6;
+    return &t == &keycodes_v6();
 }
 
+// A function of the expressions; it reads the numbers of the generation it is given.
 struct Function {
     int arity;
-    std::function<int64_t(const Args &)> apply;
+    std::function<int64_t(const Table &, const Args &)> apply;
 };
 
 // A modifier function: the OR of the QK_ values of its modifiers, OR kc, the
 // argument unmasked so that modifier functions nest.
 Function modifier(std::vector<const char *> mods)
 {
-    return {1, [mods](const Args &a) {
+    return {1, [mods](const Table &t, const Args &a) {
                 int64_t v = a[0];
                 for (const char *m : mods)
-                    v |= r(m);
+                    v |= r(t, m);
                 return v;
             }};
 }
 
-int64_t mod_tap(int64_t mod, int64_t kc)
+int64_t mod_tap(const Table &t, int64_t mod, int64_t kc)
 {
-    return r("QK_MOD_TAP") | ((mod & 31) << 8) | (kc & 255);
+    return r(t, "QK_MOD_TAP") | ((mod & 31) << 8) | (kc & 255);
 }
 
 // A mod-tap function: MT with the OR of the MOD_ bits of its modifiers.
 Function mod_tap_of(std::vector<const char *> mods)
 {
-    return {1, [mods](const Args &a) {
+    return {1, [mods](const Table &t, const Args &a) {
                 int64_t mod = 0;
                 for (const char *m : mods)
-                    mod |= r(m);
-                return mod_tap(mod, a[0]);
+                    mod |= r(t, m);
+                return mod_tap(t, mod, a[0]);
             }};
 }
 
-int64_t layer_tap(int64_t layer, int64_t kc)
+int64_t layer_tap(const Table &t, int64_t layer, int64_t kc)
 {
-    return r("QK_LAYER_TAP") | ((layer & 15) << 8) | (kc & 255);
+    return r(t, "QK_LAYER_TAP") | ((layer & 15) << 8) | (kc & 255);
 }
 
 Function layer_fn(const char *base)
 {
-    return {1, [base](const Args &a) { return r(base) | (a[0] & 255); }};
+    return {1, [base](const Table &t, const Args &a) { return r(t, base) | (a[0] & 255); }};
 }
 
 const std::unordered_map<std::string, Function> &function_table()
@@ -95,26 +102,27 @@ const std::unordered_map<std::string, Function> &function_table()
         f["RCS"] = modifier({"QK_RCTL", "QK_RSFT"});
         f["RCG"] = modifier({"QK_RCTL", "QK_RGUI"});
 
-        f["LT"] = {2, [](const Args &a) { return layer_tap(a[0], a[1]); }};
+        f["LT"] = {2, [](const Table &t, const Args &a) { return layer_tap(t, a[0], a[1]); }};
         for (int layer = 0; layer < 16; ++layer)
-            f["LT" + std::to_string(layer)] = {1, [layer](const Args &a) { return layer_tap(layer, a[0]); }};
-        f["TO"] = {1, [](const Args &a) {
-                       if (generation6())
-                           return r("QK_TO") | (a[0] & 255);
-                       return r("QK_TO") | (r("ON_PRESS") << 4) | (a[0] & 255);
+            f["LT" + std::to_string(layer)] = {
+                1, [layer](const Table &t, const Args &a) { return layer_tap(t, layer, a[0]); }};
+        f["TO"] = {1, [](const Table &t, const Args &a) {
+                       if (generation6(t))
+                           return r(t, "QK_TO") | (a[0] & 255);
+                       return r(t, "QK_TO") | (r(t, "ON_PRESS") << 4) | (a[0] & 255);
                    }};
         f["MO"] = layer_fn("QK_MOMENTARY");
         f["DF"] = layer_fn("QK_DEF_LAYER");
         f["TG"] = layer_fn("QK_TOGGLE_LAYER");
         f["OSL"] = layer_fn("QK_ONE_SHOT_LAYER");
         f["TT"] = layer_fn("QK_LAYER_TAP_TOGGLE");
-        f["LM"] = {2, [](const Args &a) {
-                       int64_t shift = r("QMK_LM_SHIFT");
-                       return r("QK_LAYER_MOD") | ((a[0] & 15) << shift) | (a[1] & r("QMK_LM_MASK"));
+        f["LM"] = {2, [](const Table &t, const Args &a) {
+                       int64_t shift = r(t, "QMK_LM_SHIFT");
+                       return r(t, "QK_LAYER_MOD") | ((a[0] & 15) << shift) | (a[1] & r(t, "QMK_LM_MASK"));
                    }};
-        f["OSM"] = {1, [](const Args &a) { return r("QK_ONE_SHOT_MOD") | (a[0] & 255); }};
-        f["MT"] = {2, [](const Args &a) { return mod_tap(a[0], a[1]); }};
-        f["TD"] = {1, [](const Args &a) { return r("QK_TAP_DANCE") | (a[0] & 255); }};
+        f["OSM"] = {1, [](const Table &t, const Args &a) { return r(t, "QK_ONE_SHOT_MOD") | (a[0] & 255); }};
+        f["MT"] = {2, [](const Table &t, const Args &a) { return mod_tap(t, a[0], a[1]); }};
+        f["TD"] = {1, [](const Table &t, const Args &a) { return r(t, "QK_TAP_DANCE") | (a[0] & 255); }};
 
         f["LCTL_T"] = mod_tap_of({"MOD_LCTL"});
         f["RCTL_T"] = mod_tap_of({"MOD_RCTL"});
@@ -156,23 +164,17 @@ const std::unordered_map<std::string, Function> &function_table()
     return table;
 }
 
-// The names of the current generation and user keycodes. Building them takes
-// a few hundred lookups, so they are kept until the registry changes.
-std::shared_ptr<const AnyKeycode::Names> current_names()
-{
-    static uint64_t revision = 0;
-    static std::shared_ptr<const AnyKeycode::Names> cached;
-    if (cached && revision == keycodes_revision())
-        return cached;
+} // namespace
 
+std::shared_ptr<const AnyKeycode::Names> make_expression_names(const KeycodeSet &set)
+{
+    const KeycodeValueTable &t = set.table();
     auto names = std::make_shared<AnyKeycode::Names>();
-    const KeycodeLists &l = keycode_lists();
-    for (const KeycodeList *list :
-         {&l.KEYCODES_SPECIAL, &l.KEYCODES_BASIC, &l.KEYCODES_SHIFTED, &l.KEYCODES_ISO, &l.KEYCODES_BACKLIGHT,
-          &l.KEYCODES_MEDIA, &l.KEYCODES_USER}) {
-        for (const KeycodePtr &k : *list) {
-            auto it = Keycode::table().values.find(k->qmk_id());
-            if (it == Keycode::table().values.end())
+    for (const char *list : {"KEYCODES_SPECIAL", "KEYCODES_BASIC", "KEYCODES_SHIFTED", "KEYCODES_ISO",
+                             "KEYCODES_BACKLIGHT", "KEYCODES_MEDIA", "KEYCODES_USER"}) {
+        for (const KeycodePtr &k : set.list(list)) {
+            auto it = t.values.find(k->qmk_id());
+            if (it == t.values.end())
                 continue;
             for (const std::string &name : k->alias())
                 (*names)[name] = it->second;
@@ -180,11 +182,12 @@ std::shared_ptr<const AnyKeycode::Names> current_names()
     }
     for (const char *mod : {"MOD_LCTL", "MOD_LSFT", "MOD_LALT", "MOD_LGUI", "MOD_RCTL", "MOD_RSFT",
                             "MOD_RALT", "MOD_RGUI", "MOD_MEH", "MOD_HYPR"})
-        (*names)[mod] = r(mod);
-    cached = names;
-    revision = keycodes_revision();
-    return cached;
+        (*names)[mod] = r(t, mod);
+    return names;
 }
+
+namespace
+{
 
 // Recursive descent over the grammar, loosest binding first:
 //   or    := xor ("|" xor)*
@@ -198,7 +201,10 @@ std::shared_ptr<const AnyKeycode::Names> current_names()
 class Parser
 {
   public:
-    Parser(const std::string &text, const AnyKeycode::Names &names) : s_(text), names_(names) {}
+    Parser(const std::string &text, const AnyKeycode::Names &names, const KeycodeValueTable &table)
+        : s_(text), names_(names), table_(table)
+    {
+    }
 
     ExpressionValue parse()
     {
@@ -215,6 +221,7 @@ class Parser
   private:
     const std::string &s_;
     const AnyKeycode::Names &names_;
+    const KeycodeValueTable &table_;
     size_t pos_ = 0;
     int depth_ = 0;
 
@@ -562,7 +569,7 @@ class Parser
         for (const ExpressionValue &a : args)
             whole_args.push_back(whole(a, (name + "()").c_str()));
         try {
-            return ExpressionValue::of(fn->second.apply(whole_args));
+            return ExpressionValue::of(fn->second.apply(table_, whole_args));
         } catch (const KeycodeError &e) {
             throw ExpressionError(e.what());
         }
@@ -571,13 +578,15 @@ class Parser
 
 } // namespace
 
-AnyKeycode::AnyKeycode() : names_(current_names()) {}
+AnyKeycode::AnyKeycode() : AnyKeycode(selected_keycode_set()) {}
+
+AnyKeycode::AnyKeycode(const KeycodeSet &set) : names_(set.expression_names()), table_(&set.table()) {}
 
 ExpressionValue AnyKeycode::decode(const std::string &text) const
 {
     if (text.size() > MAX_LENGTH)
         throw ExpressionError("expression is too long");
-    return Parser(text, *names_).parse();
+    return Parser(text, *names_, *table_).parse();
 }
 
 bool AnyKeycode::has_function(const std::string &name)

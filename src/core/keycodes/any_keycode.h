@@ -14,6 +14,9 @@
 namespace nolt
 {
 
+class KeycodeSet;
+struct KeycodeValueTable;
+
 // An expression that cannot be evaluated; what() says why.
 class ExpressionError : public std::runtime_error
 {
@@ -45,8 +48,10 @@ class AnyKeycode
   public:
     using Names = std::unordered_map<std::string, int64_t>;
 
-    // Takes the names of the current generation and user keycodes.
+    // Takes the names and numbers of the keycode set selected for display.
     AnyKeycode();
+    // Takes the names and numbers of a keyboard's own keycode set.
+    explicit AnyKeycode(const KeycodeSet &set);
 
     // Evaluates one expression; throws ExpressionError for a syntax error, an
     // unknown name or function, a wrong argument count, a number out of range,
@@ -65,6 +70,11 @@ class AnyKeycode
 
   private:
     std::shared_ptr<const Names> names_;
+    const KeycodeValueTable *table_; // one of the two generation tables, which live for the whole run
 };
+
+// The names of a keycode set's basic, shifted, ISO, backlight, media and user
+// keycodes (aliases included) and the MOD_ bits, numbered by its generation.
+std::shared_ptr<const AnyKeycode::Names> make_expression_names(const KeycodeSet &set);
 
 } // namespace nolt

@@ -1,6 +1,8 @@
-// The keycode registry: keycode records, the program-wide maps that turn
-// keycode strings into numbers and back for the keyboard in use, and the
-// rebuild of the keycodes that depend on the connected keyboard.
+// The keycode registry: keycode records, the program-wide catalogue of them,
+// and the keycode set a keyboard offers (its generation, its own layer, macro,
+// tap-dance, user and MIDI keycodes and the maps that turn keycode strings
+// into numbers and back). Each keyboard keeps its own set; the one selected
+// for display backs the class-level functions.
 #pragma once
 
 #include "core/keycodes/catalogue.h"
@@ -9,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -48,10 +51,13 @@ struct KeycodeKeyboardInfo {
 class Keycode;
 using KeycodePtr = std::shared_ptr<Keycode>;
 using KeycodeList = std::vector<KeycodePtr>;
+class KeycodeSet;
+using KeycodeSetPtr = std::shared_ptr<const KeycodeSet>;
 
-// One keycode record. Records are shared: the category lists, the registry maps
-// and the palette hold the same objects. Constructing a record (make) enters it
-// into the class-wide maps.
+// One keycode record. Records are shared: the category lists, the keycode sets
+// and the palette hold the same objects, and none changes once made; what a
+// keyboard offers is its set's business. Constructing a record (make) enters
+// it into the class-wide maps.
 class Keycode
 {
   public:
@@ -66,16 +72,17 @@ class Keycode
     const std::optional<std::string> &printable() const { return printable_; }
     const std::vector<std::string> &alias() const { return alias_; } // qmk_id first, then the given aliases
     const std::optional<std::string> &requires_feature() const { return requires_feature_; }
-    // The loaded keyboard lacks requires_feature, or the keycode's number in its
-    // generation does not fit 16 bits; the palette leaves such records out.
-    bool hidden() const { return hidden_; }
-    void set_hidden(bool hidden) { hidden_ = hidden; }
+    // The keycode set selected for display does not offer this record (see
+    // KeycodeSet::offers).
+    bool hidden() const;
 
     // Whether the keyboard offers this keycode (it reports the required feature).
     bool is_supported_by(const KeycodeKeyboardInfo &keyboard) const;
     bool is_supported_by(const std::set<std::string> &supported_features) const;
 
     // --- class-level registry operations (keycode strings in and out) ---
+    // Those that depend on a keyboard read the keycode set selected for display;
+    // code working for one keyboard asks that keyboard's own set instead.
 
     // "kc" reads as "KC_NO"; templates are found by their prefix ("LCTL").
     static KeycodePtr find(const std::string &qmk_id);
@@ -110,10 +117,9 @@ class Keycode
     // KeycodeError "unable to resolve qmk_id=..." when absent.
     static KeycodeValue resolve(const std::string &name);
 
-    // The Nolt protocol version of the keyboard in use (0 until one is loaded).
+    // The Nolt protocol version of the selected set (0 until a keyboard is loaded).
     static int protocol();
-    static void set_protocol(int protocol);
-    // The value table of the current generation.
+    // The value table of the selected set's generation.
     static const KeycodeValueTable &table();
 
     // Class-wide maps, read-only views.
@@ -131,11 +137,9 @@ class Keycode
     std::optional<std::string> printable_;
     std::vector<std::string> alias_;
     std::optional<std::string> requires_feature_;
-    bool hidden_ = false;
 };
 
-// The category lists. Each list object lives for the whole run; a rebuild
-// replaces its contents in place so holders see the new records.
+// The category lists of a keycode set.
 struct KeycodeLists {
     KeycodeList KEYCODES_SPECIAL;
     KeycodeList KEYCODES_BASIC;
@@ -162,16 +166,6 @@ struct KeycodeLists {
     KeycodeList KEYCODES;
 };
 
-// The program-wide lists (built on first use).
-const KeycodeLists &keycode_lists();
-// One list by its name ("KEYCODES_LAYERS"); throws std::out_of_range for an unknown name.
-const KeycodeList &keycode_list(const std::string &name);
-
-// Map from qmk_id without "(kc)" to record, and from number under the current
-// generation to record; the later record in KEYCODES order wins both.
-const std::unordered_map<std::string, KeycodePtr> &keycodes_map();
-const std::unordered_map<KeycodeValue, KeycodePtr> &rawcodes_map();
-
 // Table limits of the keyboard-dependent records.
 inline constexpr int KEYCODES_MAX_LAYERS = 32;
 inline constexpr int KEYCODES_MAX_LT_LAYERS = 16;
@@ -179,26 +173,94 @@ inline constexpr int KEYCODES_MAX_MACROS = 256;
 inline constexpr int KEYCODES_MAX_TAP_DANCE = 256;
 inline constexpr int KEYCODES_MAX_USER = 64;
 
-// Refills KEYCODES from the lists and rebuilds both maps.
-void recreate_keycodes();
-// KEYCODES_USER = USER00 .. USER15.
-void create_user_keycodes();
-// KEYCODES_USER from a definition's "customKeycodes" list (at most 64 are kept).
-void create_custom_user_keycodes(const Json &list);
-// KEYCODES_MIDI for "basic", "advanced" or anything else (empty).
-void create_midi_keycodes(const std::optional<std::string> &level);
-// Everything a keyboard load changes: generation, layer, macro, tap-dance, user
-// and MIDI keycodes, both maps and the hidden flags (a feature the keyboard
-// lacks, or a number above KEYCODE_MAX). Counts above the table limits are
-// capped, with a warning.
-void recreate_keyboard_keycodes(const KeycodeKeyboardInfo &keyboard);
+// The keycodes one keyboard offers, numbered by its generation. Built once per
+// load and never changed afterwards, so a keyboard's reads and writes stay
+// with its own numbers whatever is loaded or shown later.
+class KeycodeSet
+{
+  public:
+    // The Nolt protocol version the set was built for (0 for the catalogue alone).
+    int protocol() const { return protocol_; }
+    // 6 selects the generation-6 numbers, anything else generation 5.
+    const KeycodeValueTable &table() const { return *table_; }
 
-// Back to the start state (catalogue only, generation 0, class-wide maps rebuilt
-// from scratch), for tests. The list objects keep their identity.
+    // One list by its name ("KEYCODES_LAYERS"); throws std::out_of_range for an
+    // unknown name. The static lists are the catalogue's own.
+    const KeycodeList &list(const std::string &name) const;
+    // Map from qmk_id without "(kc)" to record, and from number to record; the
+    // later record in KEYCODES order wins both.
+    const std::unordered_map<std::string, KeycodePtr> &keycodes_map() const { return keycodes_map_; }
+    const std::unordered_map<KeycodeValue, KeycodePtr> &rawcodes_map() const { return rawcodes_map_; }
+
+    // Whether the palette shows the record for this keyboard: it has the
+    // required feature and the keycode's number fits the 16 bits sent.
+    bool offers(const Keycode &keycode) const { return hidden_.count(&keycode) == 0; }
+
+    // The same operations as the class-level ones of Keycode, for this set.
+    KeycodePtr find(const std::string &qmk_id) const;
+    KeycodePtr find_outer_keycode(const std::string &keycode) const;
+    KeycodePtr find_inner_keycode(const std::string &keycode) const;
+    bool is_basic(const std::string &keycode) const;
+    std::string label(const std::string &keycode) const;
+    std::optional<std::string> tooltip(const std::string &keycode) const;
+    std::string serialize(KeycodeValue code) const;
+    KeycodeValue deserialize(const std::string &keycode, bool reraise = false) const;
+    std::string normalize(const std::string &keycode) const;
+    KeycodeValue resolve(const std::string &name) const;
+
+    // The names keycode expressions may use with this set; made on first use.
+    std::shared_ptr<const std::unordered_map<std::string, int64_t>> expression_names() const;
+
+  private:
+    friend struct KeycodeSetBuilder;
+    KeycodeSet() = default;
+
+    int protocol_ = 0;
+    const KeycodeValueTable *table_ = nullptr;
+    std::shared_ptr<const KeycodeLists> catalogue_; // the static lists, shared by every set
+    KeycodeLists own_; // the keyboard's layer, macro, tap-dance, user and MIDI lists and KEYCODES
+    std::unordered_map<std::string, KeycodePtr> keycodes_map_;
+    std::unordered_map<KeycodeValue, KeycodePtr> rawcodes_map_;
+    std::unordered_set<const Keycode *> hidden_; // records of KEYCODES the set does not offer
+    mutable std::once_flag names_once_;
+    mutable std::shared_ptr<const std::unordered_map<std::string, int64_t>> names_;
+};
+
+// The keycode set of a keyboard: the catalogue plus its layer, macro,
+// tap-dance, user and MIDI keycodes, and which records it offers (a feature
+// the keyboard lacks, or a number above KEYCODE_MAX, is not offered). Counts
+// above the table limits are capped, with a warning. Changes no record and
+// selects nothing.
+KeycodeSetPtr build_keycode_set(const KeycodeKeyboardInfo &keyboard);
+
+// The set that backs the class-level functions, the lists below and the
+// palette: the shown keyboard's. Selecting copies no record and rebuilds
+// nothing. Before any selection it is the catalogue alone (generation 0,
+// no keyboard keycodes).
+void select_keycode_set(KeycodeSetPtr set);
+KeycodeSetPtr current_keycode_set();
+// The selected set without taking a share of it, for use within one call.
+const KeycodeSet &selected_keycode_set();
+
+// Builds the keyboard's set and selects it; returns it.
+KeycodeSetPtr recreate_keyboard_keycodes(const KeycodeKeyboardInfo &keyboard);
+
+// The lists of the selected set. The list objects live for the whole run;
+// a selection replaces their contents so holders see the new records.
+const KeycodeLists &keycode_lists();
+// One list by its name ("KEYCODES_LAYERS"); throws std::out_of_range for an unknown name.
+const KeycodeList &keycode_list(const std::string &name);
+
+// The maps of the selected set.
+const std::unordered_map<std::string, KeycodePtr> &keycodes_map();
+const std::unordered_map<KeycodeValue, KeycodePtr> &rawcodes_map();
+
+// Back to the start state (catalogue records made anew, class-wide maps
+// rebuilt from scratch, the catalogue-only set selected), for tests. The list
+// objects keep their identity.
 void reset_keycodes();
 
-// A counter that changes whenever the registry's contents change; caches keyed
-// on it (the expression names) know when to rebuild.
+// A counter that changes whenever a record is made or another set is selected.
 uint64_t keycodes_revision();
 
 } // namespace nolt

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/device/hid.h"
+#include "core/keycodes/keycode.h"
 #include "core/protocol/keyboard_image.h"
 #include "core/protocol/wire.h"
 #include "core/types.h"
@@ -40,10 +41,17 @@ class BaseProtocol
     // byte ends the whole fetch with an error naming the index.
     std::vector<Record> _retrieve_dynamic_entries(uint8_t op, int count, const RecordLayout &layout);
 
+    // The keycode set this keyboard offers, made by its load: its keymap,
+    // encoders, macros and entries are read and written with these numbers.
+    // Before a load, the selected set.
+    const KeycodeSet &keycodes() const { return keycode_set_ ? *keycode_set_ : selected_keycode_set(); }
+    const KeycodeSetPtr &keycode_set() const { return keycode_set_; }
+
     // What the keyboard holds, as last read or written.
     const KeyboardImage &image() const { return image_; }
 
   protected:
+    KeycodeSetPtr keycode_set_;
     // Filled by the reads of each part; changed otherwise only by applying edits.
     KeyboardImage image_;
 

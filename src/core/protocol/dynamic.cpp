@@ -15,18 +15,18 @@ namespace
 
 // The number a keycode string travels as. One that does not fit 16 bits is
 // refused: its low bits would name another keycode.
-uint16_t entry_keycode(const std::string &code)
+uint16_t entry_keycode(const KeycodeSet &set, const std::string &code)
 {
-    const KeycodeValue value = Keycode::deserialize(code);
+    const KeycodeValue value = set.deserialize(code);
     if (value > KEYCODE_MAX)
         throw std::runtime_error(
             format("the keycode {} (0x{:X}) does not fit the 16 bits this keyboard takes", code, value));
     return static_cast<uint16_t>(value);
 }
 
-std::string keycode_at(const Bytes &record, size_t offset)
+std::string keycode_at(const KeycodeSet &set, const Bytes &record, size_t offset)
 {
-    return Keycode::serialize(static_cast<KeycodeValue>(get_le(record, offset, 2)));
+    return set.serialize(static_cast<KeycodeValue>(get_le(record, offset, 2)));
 }
 
 // Checks of saved forms: `what` names the element in the error.
@@ -107,24 +107,24 @@ const Json NO_KEY = "KC_NO";
 
 // --- tap dance ---
 
-Bytes TapDanceEntry::serialize() const
+Bytes TapDanceEntry::serialize(const KeycodeSet &set) const
 {
     Bytes out;
     for (const std::string *code : keycodes())
-        put_le16(out, entry_keycode(*code));
+        put_le16(out, entry_keycode(set, *code));
     if (tapping_term < 0 || tapping_term > 0xFFFF)
         throw std::runtime_error(format("a tapping term of {} ms does not fit 16 bits", tapping_term));
     put_le16(out, static_cast<uint32_t>(tapping_term));
     return out;
 }
 
-TapDanceEntry TapDanceEntry::deserialize(const Bytes &r)
+TapDanceEntry TapDanceEntry::deserialize(const Bytes &r, const KeycodeSet &set)
 {
     TapDanceEntry e;
-    e.on_tap = keycode_at(r, 0);
-    e.on_hold = keycode_at(r, 2);
-    e.on_double_tap = keycode_at(r, 4);
-    e.on_tap_hold = keycode_at(r, 6);
+    e.on_tap = keycode_at(set, r, 0);
+    e.on_hold = keycode_at(set, r, 2);
+    e.on_double_tap = keycode_at(set, r, 4);
+    e.on_tap_hold = keycode_at(set, r, 6);
     e.tapping_term = static_cast<int>(get_le(r, 8, 2));
     return e;
 }
@@ -159,21 +159,21 @@ bool TapDanceEntry::operator==(const TapDanceEntry &o) const
 
 // --- combos ---
 
-Bytes ComboEntry::serialize() const
+Bytes ComboEntry::serialize(const KeycodeSet &set) const
 {
     Bytes out;
     for (const std::string &k : keys)
-        put_le16(out, entry_keycode(k));
-    put_le16(out, entry_keycode(output));
+        put_le16(out, entry_keycode(set, k));
+    put_le16(out, entry_keycode(set, output));
     return out;
 }
 
-ComboEntry ComboEntry::deserialize(const Bytes &r)
+ComboEntry ComboEntry::deserialize(const Bytes &r, const KeycodeSet &set)
 {
     ComboEntry e;
     for (size_t i = 0; i < e.keys.size(); ++i)
-        e.keys[i] = keycode_at(r, 2 * i);
-    e.output = keycode_at(r, 8);
+        e.keys[i] = keycode_at(set, r, 2 * i);
+    e.output = keycode_at(set, r, 8);
     return e;
 }
 
@@ -231,11 +231,11 @@ KeyOverrideEntry::KeyOverrideEntry(std::string trigger, std::string replacement,
 {
 }
 
-Bytes KeyOverrideEntry::serialize() const
+Bytes KeyOverrideEntry::serialize(const KeycodeSet &set) const
 {
     Bytes out;
-    put_le16(out, entry_keycode(trigger));
-    put_le16(out, entry_keycode(replacement));
+    put_le16(out, entry_keycode(set, trigger));
+    put_le16(out, entry_keycode(set, replacement));
     put_le16(out, layers);
     out.push_back(trigger_mods);
     out.push_back(negative_mod_mask);
@@ -244,11 +244,12 @@ Bytes KeyOverrideEntry::serialize() const
     return out;
 }
 
-KeyOverrideEntry KeyOverrideEntry::deserialize(const Bytes &r)
+KeyOverrideEntry KeyOverrideEntry::deserialize(const Bytes &r, const KeycodeSet &set)
 {
-    return KeyOverrideEntry(keycode_at(r, 0), keycode_at(r, 2), static_cast<uint16_t>(get_le(r, 4, 2)),
-                            static_cast<uint8_t>(get_le(r, 6, 1)), static_cast<uint8_t>(get_le(r, 7, 1)),
-                            static_cast<uint8_t>(get_le(r, 8, 1)), static_cast<uint8_t>(get_le(r, 9, 1)));
+    return KeyOverrideEntry(keycode_at(set, r, 0), keycode_at(set, r, 2),
+                            static_cast<uint16_t>(get_le(r, 4, 2)), static_cast<uint8_t>(get_le(r, 6, 1)),
+                            static_cast<uint8_t>(get_le(r, 7, 1)), static_cast<uint8_t>(get_le(r, 8, 1)),
+                            static_cast<uint8_t>(get_le(r, 9, 1)));
 }
 
 Json KeyOverrideEntry::save() const
@@ -286,20 +287,20 @@ AltRepeatKeyEntry::AltRepeatKeyEntry(std::string keycode, std::string alt_keycod
 {
 }
 
-Bytes AltRepeatKeyEntry::serialize() const
+Bytes AltRepeatKeyEntry::serialize(const KeycodeSet &set) const
 {
     Bytes out;
-    put_le16(out, entry_keycode(keycode));
-    put_le16(out, entry_keycode(alt_keycode));
+    put_le16(out, entry_keycode(set, keycode));
+    put_le16(out, entry_keycode(set, alt_keycode));
     out.push_back(allowed_mods);
     out.push_back(options.serialize());
     return out;
 }
 
-AltRepeatKeyEntry AltRepeatKeyEntry::deserialize(const Bytes &r)
+AltRepeatKeyEntry AltRepeatKeyEntry::deserialize(const Bytes &r, const KeycodeSet &set)
 {
-    return AltRepeatKeyEntry(keycode_at(r, 0), keycode_at(r, 2), static_cast<uint8_t>(get_le(r, 4, 1)),
-                             static_cast<uint8_t>(get_le(r, 5, 1)));
+    return AltRepeatKeyEntry(keycode_at(set, r, 0), keycode_at(set, r, 2),
+                             static_cast<uint8_t>(get_le(r, 4, 1)), static_cast<uint8_t>(get_le(r, 5, 1)));
 }
 
 Json AltRepeatKeyEntry::save() const
@@ -368,7 +369,7 @@ void reload_table(ProtocolDynamic &kb, std::vector<Entry> &entries, uint8_t op, 
         Bytes bytes;
         for (uint32_t b : rec)
             bytes.push_back(static_cast<uint8_t>(b));
-        out.push_back(Entry::deserialize(bytes));
+        out.push_back(Entry::deserialize(bytes, kb.keycodes()));
     }
     entries = std::move(out);
 }

@@ -2,6 +2,7 @@
 // key overrides, alt repeat keys): their values, wire records and saved forms.
 #pragma once
 
+#include "core/keycodes/keycode.h"
 #include "core/types.h"
 
 #include <array>
@@ -29,8 +30,9 @@ struct TapDanceEntry {
     std::string on_tap_hold = "KC_NO";
     int tapping_term = 0; // 16 bits on the wire
 
-    Bytes serialize() const;
-    static TapDanceEntry deserialize(const Bytes &record);
+    // Keycode numbers are those of the given set (a keyboard's own, or the selected one).
+    Bytes serialize(const KeycodeSet &set = selected_keycode_set()) const;
+    static TapDanceEntry deserialize(const Bytes &record, const KeycodeSet &set = selected_keycode_set());
     // The saved form: [on tap, on hold, on double tap, on tap + hold, term].
     Json save() const;
     static TapDanceEntry restore(const Json &form);
@@ -46,8 +48,8 @@ struct ComboEntry {
     std::array<std::string, 4> keys{"KC_NO", "KC_NO", "KC_NO", "KC_NO"};
     std::string output = "KC_NO";
 
-    Bytes serialize() const;
-    static ComboEntry deserialize(const Bytes &record);
+    Bytes serialize(const KeycodeSet &set = selected_keycode_set()) const;
+    static ComboEntry deserialize(const Bytes &record, const KeycodeSet &set = selected_keycode_set());
     // The saved form: [key 1, key 2, key 3, key 4, output key].
     Json save() const;
     static ComboEntry restore(const Json &form);
@@ -89,8 +91,8 @@ class KeyOverrideEntry
     KeyOverrideEntry(std::string trigger, std::string replacement, uint16_t layers, uint8_t trigger_mods,
                      uint8_t negative_mod_mask, uint8_t suppressed_mods, uint8_t options);
 
-    Bytes serialize() const;
-    static KeyOverrideEntry deserialize(const Bytes &record);
+    Bytes serialize(const KeycodeSet &set = selected_keycode_set()) const;
+    static KeyOverrideEntry deserialize(const Bytes &record, const KeycodeSet &set = selected_keycode_set());
     // The saved form: an object with "trigger", "replacement", "layers",
     // "trigger_mods", "negative_mod_mask", "suppressed_mods", "options".
     Json save() const;
@@ -115,8 +117,8 @@ class AltRepeatKeyEntry
     AltRepeatKeyEntry() = default;
     AltRepeatKeyEntry(std::string keycode, std::string alt_keycode, uint8_t allowed_mods, uint8_t options);
 
-    Bytes serialize() const;
-    static AltRepeatKeyEntry deserialize(const Bytes &record);
+    Bytes serialize(const KeycodeSet &set = selected_keycode_set()) const;
+    static AltRepeatKeyEntry deserialize(const Bytes &record, const KeycodeSet &set = selected_keycode_set());
     // The saved form: an object with "keycode", "alt_keycode", "allowed_mods", "options".
     Json save() const;
     static AltRepeatKeyEntry restore(const Json &form);

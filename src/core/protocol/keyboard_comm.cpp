@@ -148,7 +148,7 @@ void Keyboard::reload(const Json *sideload_json)
     reload_rgb();
     reload_dynamic();
     reload_settings();
-    recreate_keyboard_keycodes(keycode_info());
+    keycode_set_ = recreate_keyboard_keycodes(keycode_info());
     reload_keymap();
     reload_macros_late();
     reload_tap_dance();
@@ -353,7 +353,7 @@ void Keyboard::reload_keymap()
             size_t offset = static_cast<size_t>(layer) * layer_bytes + static_cast<size_t>(row) * cols * 2 +
                             static_cast<size_t>(col) * 2;
             image_.layout[{layer, row, col}] =
-                Keycode::serialize(static_cast<KeycodeValue>(get_be(buf, offset, 2)));
+                keycodes().serialize(static_cast<KeycodeValue>(get_be(buf, offset, 2)));
         }
     }
     for (int layer = 0; layer < layers; ++layer) {
@@ -361,9 +361,9 @@ void Keyboard::reload_keymap()
             Bytes reply = send({CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_ENCODER, static_cast<uint8_t>(layer),
                                 static_cast<uint8_t>(idx)});
             image_.encoder_layout[{layer, idx, 0}] =
-                Keycode::serialize(static_cast<KeycodeValue>(get_be(reply, 0, 2)));
+                keycodes().serialize(static_cast<KeycodeValue>(get_be(reply, 0, 2)));
             image_.encoder_layout[{layer, idx, 1}] =
-                Keycode::serialize(static_cast<KeycodeValue>(get_be(reply, 2, 2)));
+                keycodes().serialize(static_cast<KeycodeValue>(get_be(reply, 2, 2)));
         }
     }
     if (layout_labels && !layout_labels->empty()) {

@@ -32,9 +32,9 @@ template <class... Ts> overloaded(Ts...) -> overloaded<Ts...>;
 
 // The number a keycode string is sent as. One that does not fit the 16 bits of
 // the command is refused: its low bits would assign another keycode.
-uint16_t wire_keycode(const std::string &code)
+uint16_t wire_keycode(const KeycodeSet &keycodes, const std::string &code)
 {
-    const KeycodeValue value = Keycode::deserialize(code);
+    const KeycodeValue value = keycodes.deserialize(code);
     if (value > KEYCODE_MAX)
         throw std::runtime_error(
             format("the keycode {} (0x{:X}) does not fit the 16 bits this keyboard takes", code, value));
@@ -243,7 +243,7 @@ bool Keyboard::write(const Edit &edit)
                     return false;
                 Bytes req{CMD_VIA_SET_KEYCODE, static_cast<uint8_t>(e.layer), static_cast<uint8_t>(e.row),
                           static_cast<uint8_t>(e.col)};
-                put_be16(req, wire_keycode(e.code));
+                put_be16(req, wire_keycode(keycodes(), e.code));
                 send(req);
                 image_.layout[{e.layer, e.row, e.col}] = e.code;
                 return true;
@@ -253,7 +253,7 @@ bool Keyboard::write(const Edit &edit)
                     return false;
                 Bytes req{CMD_VIA_NOLT_PREFIX, CMD_NOLT_SET_ENCODER, static_cast<uint8_t>(e.layer),
                           static_cast<uint8_t>(e.index), static_cast<uint8_t>(e.direction)};
-                put_be16(req, wire_keycode(e.code));
+                put_be16(req, wire_keycode(keycodes(), e.code));
                 send(req);
                 image_.encoder_layout[{e.layer, e.index, e.direction}] = e.code;
                 return true;
@@ -305,26 +305,28 @@ bool Keyboard::write(const Edit &edit)
             },
             [&](const TapDanceEdit &e) {
                 return write_entry(image_.tap_dance_entries, tap_dance_get(e.index), e.index, e.entry, [&] {
-                    send_entry(DYNAMIC_NOLT_TAP_DANCE_SET, e.index, e.entry.serialize(), SET_RETRIES_RETRIED);
+                    send_entry(DYNAMIC_NOLT_TAP_DANCE_SET, e.index, e.entry.serialize(keycodes()),
+                               SET_RETRIES_RETRIED);
                 });
             },
             [&](const ComboEdit &e) {
                 return write_entry(image_.combo_entries, combo_get(e.index), e.index, e.entry, [&] {
-                    send_entry(DYNAMIC_NOLT_COMBO_SET, e.index, e.entry.serialize(), SET_RETRIES_RETRIED);
+                    send_entry(DYNAMIC_NOLT_COMBO_SET, e.index, e.entry.serialize(keycodes()),
+                               SET_RETRIES_RETRIED);
                 });
             },
             [&](const KeyOverrideEdit &e) {
                 return write_entry(image_.key_override_entries, key_override_get(e.index), e.index, e.entry,
                                    [&] {
-                                       send_entry(DYNAMIC_NOLT_KEY_OVERRIDE_SET, e.index, e.entry.serialize(),
-                                                  SET_RETRIES_ONCE);
+                                       send_entry(DYNAMIC_NOLT_KEY_OVERRIDE_SET, e.index,
+                                                  e.entry.serialize(keycodes()), SET_RETRIES_ONCE);
                                    });
             },
             [&](const AltRepeatKeyEdit &e) {
                 return write_entry(image_.alt_repeat_key_entries, alt_repeat_key_get(e.index), e.index,
                                    e.entry, [&] {
                                        send_entry(DYNAMIC_NOLT_ALT_REPEAT_KEY_SET, e.index,
-                                                  e.entry.serialize(), SET_RETRIES_ONCE);
+                                                  e.entry.serialize(keycodes()), SET_RETRIES_ONCE);
                                    });
             },
             [&](const SettingsEdit &e) {

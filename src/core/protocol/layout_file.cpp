@@ -168,7 +168,7 @@ bool is_minus_one(const Json &value)
 // are those of the keyboard's keycode generation.
 std::string beyond_counts(const Keyboard &kb, KeycodeValue number)
 {
-    const auto &names = Keycode::table().values;
+    const auto &names = kb.keycodes().table().values;
     auto value = [&](const char *name) -> int64_t {
         auto it = names.find(name);
         return it == names.end() ? -1 : int64_t(it->second);
@@ -239,7 +239,7 @@ FileKeycode normal_keycode(const Keyboard &kb, const std::string &text, const st
     };
     KeycodeValue number = 0;
     try {
-        number = Keycode::deserialize(text, true);
+        number = kb.keycodes().deserialize(text, true);
     } catch (const std::exception &) {
         // A number that does not fit is a wrong value, not a name.
         if (auto n = plain_number(text); n && *n > KEYCODE_MAX)
@@ -251,7 +251,7 @@ FileKeycode normal_keycode(const Keyboard &kb, const std::string &text, const st
     if (number > KEYCODE_MAX)
         throw too_big();
     FileKeycode out;
-    out.held = Keycode::serialize(number);
+    out.held = kb.keycodes().serialize(number);
     out.why = beyond_counts(kb, number);
     out.code = out.why.empty() ? out.held : "KC_NO";
     return out;

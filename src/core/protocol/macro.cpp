@@ -111,7 +111,7 @@ void add_key(std::vector<Item> &items, uint8_t code, uint32_t keycode)
     items.back().keys.push_back(keycode);
 }
 
-MacroActions to_actions(const std::vector<Item> &items)
+MacroActions to_actions(const std::vector<Item> &items, const KeycodeSet &set)
 {
     MacroActions out;
     for (const Item &item : items) {
@@ -125,7 +125,7 @@ MacroActions to_actions(const std::vector<Item> &items)
         case Item::Keys: {
             std::vector<std::string> names;
             for (uint32_t k : item.keys)
-                names.push_back(Keycode::serialize(k));
+                names.push_back(set.serialize(k));
             if (item.code == SS_TAP_CODE)
                 out.push_back(std::make_shared<ActionTap>(names));
             else if (item.code == SS_DOWN_CODE)
@@ -240,7 +240,7 @@ std::string MacroActionRefused::text(const MacroMessage &reason, const std::stri
 
 // --- actions ---
 
-Bytes BasicAction::serialize(int64_t) const
+Bytes BasicAction::serialize(int64_t, const KeycodeSet &) const
 {
     throw std::runtime_error(format("{} cannot be written into a macro", repr()));
 }
@@ -265,7 +265,7 @@ void BasicAction::restore(const Json &form)
     check_tag(form);
 }
 
-Bytes ActionText::serialize(int64_t protocol) const
+Bytes ActionText::serialize(int64_t protocol, const KeycodeSet &) const
 {
     if (text.find('\0') != std::string::npos)
         throw MacroActionRefused({"the text holds the character with code 0, which would end the macro", {}},
@@ -330,7 +330,7 @@ uint8_t ActionTap::serialize_prefix(uint32_t keycode) const
     return keycode >= 256 ? NOLT_MACRO_EXT_TAP : SS_TAP_CODE;
 }
 
-Bytes ActionSequence::serialize(int64_t protocol) const
+Bytes ActionSequence::serialize(int64_t protocol, const KeycodeSet &set) const
 {
     Bytes out;
     const uint8_t code = serialize_prefix(1); // this action's one-byte record code
@@ -341,7 +341,7 @@ Bytes ActionSequence::serialize(int64_t protocol) const
         out.push_back(keycode);
     };
     for (const std::string &name : sequence) {
-        const KeycodeValue value = Keycode::deserialize(name);
+        const KeycodeValue value = set.deserialize(name);
         // 0 would end the macro; above 0xFF00 the value reads back as another
         // keycode (the zero-low-byte rule), above 0xFFFF it does not fit.
         if (value == 0)
@@ -414,7 +414,7 @@ std::string ActionSequence::repr() const
     return format("{}({})", name, Json(sequence).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-Bytes ActionDelay::serialize(int64_t protocol) const
+Bytes ActionDelay::serialize(int64_t protocol, const KeycodeSet &) const
 {
     if (protocol < NOLT_PROTOCOL_ADVANCED_MACROS)
         throw std::runtime_error("ActionDelay can only be used with nolt_protocol>=2");
@@ -627,7 +627,7 @@ Bytes ProtocolMacro::macro_serialize(const MacroActions &actions, int macro_inde
     Bytes out;
     for (size_t i = 0; i < actions.size(); ++i) {
         try {
-            const Bytes part = actions[i]->serialize(nolt_protocol);
+            const Bytes part = actions[i]->serialize(nolt_protocol, keycodes());
             out.insert(out.end(), part.begin(), part.end());
         } catch (const MacroActionRefused &e) {
             throw MacroActionRefused(e.reason, e.tag, static_cast<int>(i) + 1, macro_index, e.unplayable);
@@ -658,7 +658,7 @@ MacroActions ProtocolMacro::macro_deserialize_v1(const Bytes &data) const
             at += 1;
         }
     }
-    return to_actions(items);
+    return to_actions(items, keycodes());
 }
 
 MacroActions ProtocolMacro::macro_deserialize_v2(const Bytes &data) const
@@ -697,7 +697,7 @@ MacroActions ProtocolMacro::macro_deserialize_v2(const Bytes &data) const
             at += 2;
         }
     }
-    return to_actions(items);
+    return to_actions(items, keycodes());
 }
 
 Bytes ProtocolMacro::macros_serialize(const std::vector<MacroActions> &macros) const

@@ -73,7 +73,8 @@ class BasicAction
     virtual ~BasicAction() = default;
     virtual std::string tag() const { return "unknown"; }
     // The action's bytes for a keyboard of Nolt protocol generation `protocol`.
-    virtual Bytes serialize(int64_t protocol) const;
+    // Keycode numbers are those of the given set (a keyboard's own, or the selected one).
+    virtual Bytes serialize(int64_t protocol, const KeycodeSet &set = selected_keycode_set()) const;
     // The saved form: a list whose element 0 is the tag.
     virtual Json save() const;
     // Takes the content from a saved form whose element 0 must be the tag.
@@ -101,7 +102,7 @@ class ActionText : public BasicAction
   public:
     explicit ActionText(std::string text = "") : text(std::move(text)) {}
     std::string tag() const override { return "text"; }
-    Bytes serialize(int64_t protocol) const override;
+    Bytes serialize(int64_t protocol, const KeycodeSet &set = selected_keycode_set()) const override;
     Json save() const override;
     void restore(const Json &form) override;
     bool equals(const BasicAction &other) const override;
@@ -117,7 +118,7 @@ class ActionSequence : public BasicAction
     std::string tag() const override { return "unknown-sequence"; }
     // The record code of one keycode number: the down, up or tap code, one- or two-byte.
     virtual uint8_t serialize_prefix(uint32_t keycode) const;
-    Bytes serialize(int64_t protocol) const override;
+    Bytes serialize(int64_t protocol, const KeycodeSet &set = selected_keycode_set()) const override;
     Json save() const override;
     void restore(const Json &form) override;
     bool equals(const BasicAction &other) const override;
@@ -155,7 +156,7 @@ class ActionDelay : public BasicAction
   public:
     explicit ActionDelay(int64_t delay = 0) : delay(delay) {}
     std::string tag() const override { return "delay"; }
-    Bytes serialize(int64_t protocol) const override;
+    Bytes serialize(int64_t protocol, const KeycodeSet &set = selected_keycode_set()) const override;
     Json save() const override;
     void restore(const Json &form) override;
     bool equals(const BasicAction &other) const override;

@@ -156,12 +156,14 @@ void AlternativeDisplay::recreate_buttons(KeycodeFilter filter)
     const bool relabel_all = revision != labelled_revision || language != labelled_language;
 
     const KeycodeList &list = live_keycodes ? *live_keycodes : keycodes;
+    // The shown keyboard's set says which records it offers.
+    const KeycodeSet &offered = selected_keycode_set();
     std::vector<SquareButton *> placed;
     placed.reserve(list.size());
     std::vector<SquareButton *> to_label;
     std::vector<SquareButton *> fresh; // made or brought back by this pass
     for (const KeycodePtr &keycode : list) {
-        if (keycode->hidden() || (filter && !filter(keycode->qmk_id())))
+        if (!offered.offers(*keycode) || (filter && !filter(keycode->qmk_id())))
             continue;
         Pooled &slot = pool[keycode->qmk_id()];
         if (slot.pass != pass) {

@@ -182,7 +182,8 @@ class LongRunAll : public LongRun
             const auto &records = mem.entries[static_cast<size_t>(t)];
             ASSERT_EQ(entries.size(), records.size()) << "operation " << op << ": " << name;
             for (size_t i = 0; i < records.size(); ++i)
-                ASSERT_EQ(entries[i].serialize(), deserialize(records[i]).serialize())
+                ASSERT_EQ(entries[i].serialize(kb.keycodes()),
+                          deserialize(records[i], kb.keycodes()).serialize(kb.keycodes()))
                     << "operation " << op << ": " << name << " " << i;
         };
         table(kb.image().tap_dance_entries, sim::EntryTable::TapDance, TapDanceEntry::deserialize,

@@ -173,6 +173,33 @@ TEST_F(PaletteTest, HiddenKeycodesAreLeftOut)
     EXPECT_NE(list_button(tab_by_label(set, "Layers")->alternatives[0], "QK_LAYER_LOCK"), nullptr);
 }
 
+// Switching back to a keyboard shown before selects the set it made when it
+// loaded: its own records and what it offers, with no record made again.
+TEST_F(PaletteTest, SelectingAnEarlierKeyboardsSetBackShowsItsKeycodes)
+{
+    const KeycodeSetPtr first = current_keycode_set(); // generation 6, 4 layers, 4 macros, no layer lock
+    KeycodeKeyboardInfo other;
+    other.nolt_protocol = 5;
+    other.layers = 2;
+    other.macro_count = 1;
+    other.supported_features = {"layer_lock"};
+    recreate_keyboard_keycodes(other);
+    FilteredTabbedKeycodes set;
+    EXPECT_EQ(list_button(tab_by_label(set, "Layers")->alternatives[0], "MO(3)"), nullptr);
+    EXPECT_NE(list_button(tab_by_label(set, "Layers")->alternatives[0], "QK_LAYER_LOCK"), nullptr);
+    EXPECT_EQ(list_button(tab_by_label(set, "Macro")->alternatives[0], "M3"), nullptr);
+
+    const size_t records = Keycode::qmk_id_to_keycode().size();
+    select_keycode_set(first);
+    set.recreate_keycode_buttons();
+    AlternativeDisplay *layers = tab_by_label(set, "Layers")->alternatives[0];
+    ASSERT_NE(list_button(layers, "MO(3)"), nullptr);
+    EXPECT_EQ(list_button(layers, "MO(3)")->keycode, first->find("MO(3)"));
+    EXPECT_EQ(list_button(layers, "QK_LAYER_LOCK"), nullptr);
+    EXPECT_NE(list_button(tab_by_label(set, "Macro")->alternatives[0], "M3"), nullptr);
+    EXPECT_EQ(Keycode::qmk_id_to_keycode().size(), records);
+}
+
 // A generation-5 keyboard cannot take the few numbers above 16 bits: no button
 // of any tab, list or board, offers one, whatever features the keyboard reports.
 TEST_F(PaletteTest, Generation5IsOfferedNoKeycodeAbove16Bits)
