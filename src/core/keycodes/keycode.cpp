@@ -613,7 +613,42 @@ std::shared_ptr<const std::unordered_map<std::string, int64_t>> KeycodeSet::expr
     return names_;
 }
 
+static KeycodeSetPtr build_keycode_set_afresh(const KeycodeKeyboardInfo &keyboard);
+
+namespace
+{
+
+bool same_keyboard(const KeycodeKeyboardInfo &a, const KeycodeKeyboardInfo &b)
+{
+    return a.nolt_protocol == b.nolt_protocol && a.layers == b.layers && a.macro_count == b.macro_count &&
+           a.tap_dance_count == b.tap_dance_count && a.custom_keycodes == b.custom_keycodes &&
+           a.midi == b.midi && a.supported_features == b.supported_features;
+}
+
+// The last set built. Sets are immutable, so a keyboard loaded again (a
+// refresh, a replug) takes the same one, as long as no other set was built
+// since: the records a later build makes take over the names.
+struct LastBuilt {
+    KeycodeKeyboardInfo info;
+    KeycodeSetPtr set;
+    std::shared_ptr<const KeycodeLists> catalogue;
+};
+LastBuilt g_last_built;
+
+} // namespace
+
 KeycodeSetPtr build_keycode_set(const KeycodeKeyboardInfo &keyboard)
+{
+    const Registry &r = reg();
+    if (g_last_built.set && g_last_built.catalogue == r.catalogue &&
+        same_keyboard(g_last_built.info, keyboard))
+        return g_last_built.set;
+    KeycodeSetPtr built = build_keycode_set_afresh(keyboard);
+    g_last_built = {keyboard, built, r.catalogue};
+    return built;
+}
+
+static KeycodeSetPtr build_keycode_set_afresh(const KeycodeKeyboardInfo &keyboard)
 {
     const Registry &r = reg();
     const KeycodeLists &c = *r.catalogue;
@@ -697,6 +732,7 @@ uint64_t keycodes_revision()
 
 void reset_keycodes()
 {
+    g_last_built = {};
     Registry &r = state();
     r.qmk_id_to_keycode.clear();
     r.recorder_alias_to_keycode.clear();

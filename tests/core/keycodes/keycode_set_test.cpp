@@ -95,5 +95,19 @@ TEST_F(KeycodeSets, SelectingAnEarlierSetBackGivesItsListsWithoutARebuild)
     EXPECT_EQ(rawcodes_map().at(0x5227), mo7);
 }
 
+// A keyboard loaded again takes the set it had, as long as no other set was
+// built since (a later build's records take over the names); a reset forgets it.
+TEST_F(KeycodeSets, TheSameKeyboardAgainTakesTheSameSetUntilAnotherIsBuilt)
+{
+    const KeycodeSetPtr first = build_keycode_set(keyboard(6, 4, 16, 2));
+    EXPECT_EQ(build_keycode_set(keyboard(6, 4, 16, 2)), first);
+    EXPECT_NE(build_keycode_set(keyboard(6, 4, 16, 3)), first) << "another tap dance count";
+    const KeycodeSetPtr again = build_keycode_set(keyboard(6, 4, 16, 2));
+    EXPECT_NE(again, first) << "another set was built in between";
+    EXPECT_EQ(Keycode::find_by_qmk_id("M0"), again->find("M0"));
+    reset_keycodes();
+    EXPECT_NE(build_keycode_set(keyboard(6, 4, 16, 2)), again);
+}
+
 } // namespace
 } // namespace nolt::test
