@@ -13,7 +13,7 @@
 #include "core/sim/sim_backend.h"
 #include "gui/application.h"
 #include "gui/editor/layout_editor.h"
-#include "gui/widgets/editor_container.h"
+#include "gui/widgets/clickable_widget.h"
 #include "gui/widgets/keyboard_widget.h"
 #include "gui/widgets/square_button.h"
 
@@ -85,8 +85,7 @@ Json full_size_scenario()
 struct Editors {
     LayoutEditor *layout = new LayoutEditor();
     KeymapEditor *keymap = new KeymapEditor(layout);
-    EditorContainer layout_page{layout};
-    EditorContainer keymap_page{keymap};
+    QWidget &keymap_page = *keymap;
     Editors()
     {
         keymap_page.resize(1280, 800);
@@ -255,8 +254,7 @@ void BM_SelectKeyboardToKeymapDrawn(benchmark::State &state)
 
     auto *layout = new LayoutEditor();
     auto *keymap = new KeymapEditor(layout);
-    EditorContainer layout_page(layout);
-    EditorContainer keymap_page(keymap);
+    QWidget &keymap_page = *keymap;
     keymap_page.resize(1280, 800);
     keymap_page.show();
     QCoreApplication::processEvents();
@@ -292,8 +290,7 @@ void BM_RebuildAndPaintOnly(benchmark::State &state)
 
     auto *layout = new LayoutEditor();
     auto *keymap = new KeymapEditor(layout);
-    EditorContainer layout_page(layout);
-    EditorContainer keymap_page(keymap);
+    QWidget &keymap_page = *keymap;
     keymap_page.resize(1280, 800);
     keymap_page.show();
     QCoreApplication::processEvents();

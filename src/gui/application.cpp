@@ -1,5 +1,6 @@
 #include "gui/application.h"
 
+#include "gui/prompts.h"
 #include <QMessageBox>
 #include <cstdio>
 #include <exception>
@@ -8,8 +9,6 @@ namespace nolt
 {
 namespace
 {
-Application::ErrorReporter g_reporter;
-
 void show_warning(const QString &message)
 {
     auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Nolt"), message, QMessageBox::Ok);
@@ -37,16 +36,11 @@ bool Application::notify(QObject *receiver, QEvent *event)
     return false;
 }
 
-void Application::set_error_reporter(ErrorReporter reporter)
-{
-    g_reporter = std::move(reporter);
-}
-
 void Application::report_error(const QString &message)
 {
     std::fprintf(stderr, "ERROR: %s\n", message.toUtf8().constData());
-    if (g_reporter)
-        g_reporter(message);
+    if (prompts().error)
+        prompts().error(message);
     else
         show_warning(message);
 }

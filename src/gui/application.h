@@ -15,10 +15,6 @@ class Application : public QApplication
   public:
     Application(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
-
-    // Shows an error to the user without blocking; tests replace it.
-    using ErrorReporter = std::function<void(const QString &)>;
-    static void set_error_reporter(ErrorReporter reporter);
     static void report_error(const QString &message);
 };
 

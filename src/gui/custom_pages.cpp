@@ -260,8 +260,8 @@ ShowcasePage::ShowcasePage(const QString &picture_path, const QString &index, co
                            QWidget *parent)
     : BasicEditor(parent), index_url(index), web_url(web)
 {
-    setContentsMargins(12, 12, 12, 12);
-    setSpacing(8);
+    box()->setContentsMargins(12, 12, 12, 12);
+    box()->setSpacing(8);
 
     picture = make_seller_picture(picture_path);
     title = new QLabel(QStringLiteral("Lumo"));
@@ -269,10 +269,10 @@ ShowcasePage::ShowcasePage(const QString &picture_path, const QString &index, co
     link = make_home_link(index_url);
     view = new ShowcaseView(web_url);
 
-    addWidget(picture);
-    addWidget(title);
-    addWidget(link);
-    addWidget(view, 1);
+    box()->addWidget(picture);
+    box()->addWidget(title);
+    box()->addWidget(link);
+    box()->addWidget(view, 1);
 
     set_html(showcase_loading_html(web_url));
 

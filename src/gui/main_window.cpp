@@ -23,14 +23,16 @@
 #include "gui/editor/qmk_settings.h"
 #include "gui/editor/rgb_configurator.h"
 #include "gui/editor/tap_dance.h"
+#include "gui/error_text.h"
 #include "gui/i18n.h"
 #include "gui/i18n_dict.h"
+#include "gui/keyboard_session.h"
 #include "gui/keycode_display.h"
 #include "gui/links.h"
 #include "gui/preferences.h"
+#include "gui/prompts.h"
 #include "gui/themes.h"
 #include "gui/unlocker.h"
-#include "gui/widgets/editor_container.h"
 #include "gui/widgets/tabbed_keycodes.h"
 
 #include <QAction>
@@ -64,25 +66,6 @@ namespace nolt
 namespace
 {
 constexpr char CONTEXT[] = "MainWindow";
-MainWindow::WarningReporter g_warning_reporter;
-
-// An error's text in the user's language where the table knows it: the whole
-// text, or "text: detail" through the entry of "text: {}".
-QString translated_error(const std::string &what)
-{
-    const QString whole = QString::fromStdString(what);
-    const QString translated = nolt::tr(CONTEXT, whole);
-    if (translated != whole)
-        return translated;
-    const size_t sep = what.find(": ");
-    if (sep != std::string::npos) {
-        const std::string tmpl = what.substr(0, sep) + ": {}";
-        const std::string t = nolt::tr(CONTEXT, tmpl);
-        if (t != tmpl)
-            return QString::fromStdString(format(t, what.substr(sep + 2)));
-    }
-    return whole;
-}
 
 // Shows `first` and hides `second` when `first_shown`, the reverse otherwise;
 // always hiding before showing (see show_device_pages).
@@ -112,15 +95,15 @@ bool window_fits(const QRect &desktop, const QPoint &pos, const QSize &size)
     return desktop.contains(QRect(pos, size));
 }
 
-template <typename Editor, typename... Args> Editor *MainWindow::create_editor(Args &&...args)
+template <typename Page, typename... Args> Page *MainWindow::create_page(Args &&...args)
 {
-    auto *editor = new Editor(std::forward<Args>(args)...);
-    editor_hosts_.emplace_back(editor->host());
-    return editor;
+    auto *page = new Page(std::forward<Args>(args)...);
+    owned_pages_.emplace_back(page);
+    return page;
 }
 
 MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread, QWidget *parent)
-    : QMainWindow(parent), appctx(ctx)
+    : QMainWindow(parent), appctx(ctx), session(new KeyboardSession(this))
 {
     QmkSettings::initialize(appctx); // a missing or broken settings schema stops the start
     set_retry_observer(show_retry_wait);
@@ -136,25 +119,29 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
     btn_refresh_devices->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btn_refresh_devices->setText(nolt::tr(CONTEXT, "Refresh"));
     connect(btn_refresh_devices, &QToolButton::clicked, this, &MainWindow::on_click_refresh);
+    connect(session, &KeyboardSession::devices_updated, this, &MainWindow::on_devices_updated);
+    connect(session, &KeyboardSession::warning, this, &MainWindow::show_warning);
+    connect(session, &KeyboardSession::ui_locked, this, &MainWindow::on_ui_locked);
     auto *top = new QHBoxLayout();
     top->addWidget(combobox_devices);
     top->addWidget(btn_refresh_devices);
 
-    // One instance of every editor, owned by the window for its whole life.
-    layout_editor = create_editor<LayoutEditor>();
-    keymap_editor = create_editor<KeymapEditor>(layout_editor);
-    matrix_test = create_editor<MatrixTest>(layout_editor);
-    macro_recorder = create_editor<MacroRecorder>();
-    auto *rgb_configurator = create_editor<RGBConfigurator>();
-    tap_dance = create_editor<TapDance>();
-    combos = create_editor<Combos>();
-    key_override = create_editor<KeyOverride>();
-    alt_repeat_key = create_editor<AltRepeatKey>();
-    auto *qmk_settings = create_editor<QmkSettings>();
-    firmware_flasher = create_editor<FirmwareFlasher>(this);
-    showcase_page = create_editor<ShowcasePage>(appctx.get_resource(QStringLiteral("lumo.png")),
-                                                links::home_url(), links::showcase_url());
-    editors = {
+    // One page of every editor, owned by the window for its whole life.
+    layout_editor = create_page<LayoutEditor>();
+    keymap_editor = create_page<KeymapEditor>(layout_editor);
+    matrix_test = create_page<MatrixTest>();
+    macro_recorder = create_page<MacroRecorder>();
+    auto *rgb_configurator = create_page<RGBConfigurator>();
+    tap_dance = create_page<TapDance>();
+    combos = create_page<Combos>();
+    key_override = create_page<KeyOverride>();
+    alt_repeat_key = create_page<AltRepeatKey>();
+    auto *qmk_settings = create_page<QmkSettings>();
+    firmware_flasher = create_page<FirmwareFlasher>(session);
+    showcase_page = create_page<ShowcasePage>(appctx.get_resource(QStringLiteral("lumo.png")),
+                                              links::home_url(), links::showcase_url());
+    // The tab table: a new tab is one row here.
+    pages = {
         {"Keymap", keymap_editor},
         {"Layout", layout_editor},
         {"Macros", macro_recorder},
@@ -168,7 +155,7 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
         {"Firmware updater", firmware_flasher},
         {"Buy Keyboard", showcase_page},
     };
-    Unlocker::install(layout_editor, this);
+    Unlocker::install(session);
 
     tabs = new QTabWidget();
     connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::on_tab_changed);
@@ -191,28 +178,20 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
 
     build_menus();
 
-    autorefresh = new Autorefresh(false, this);
-    connect(autorefresh, &Autorefresh::devices_updated, this, &MainWindow::on_devices_updated);
-
-    load_cached_via_stack();
-    on_click_refresh();
-    // Only now: a pass made before the stack was loaded would miss the
-    // keyboards found through it.
-    if (start_refresh_thread)
-        autorefresh->thread->start();
+    session->start(start_refresh_thread);
 }
 
 MainWindow::~MainWindow()
 {
     // Stop the refresh thread before the widgets its signals reach go away.
-    autorefresh->thread->stop();
+    session->stop();
     set_retry_observer(nullptr);
     disconnect(tabs, nullptr, this, nullptr);
-    current_tab = nullptr;
-    // The editors go before the rest of the window, newest first (the keymap
-    // editor uses the layout editor); a page that shows one just loses it.
-    while (!editor_hosts_.empty())
-        editor_hosts_.pop_back();
+    current_page = nullptr;
+    // The pages go before the rest of the window, newest first (the keymap
+    // editor listens to the layout editor); the tab widget just loses them.
+    while (!owned_pages_.empty())
+        owned_pages_.pop_back();
 }
 
 void MainWindow::restore_geometry()
@@ -266,50 +245,10 @@ void MainWindow::build_no_device_page()
     v->addWidget(btn_experience_virtual, 0, Qt::AlignRight);
 }
 
-void MainWindow::load_cached_via_stack()
-{
-    cache_path = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    QDir().mkpath(cache_path);
-    const QString path = QDir(cache_path).filePath(QStringLiteral("via_keyboards.json"));
-    std::string data;
-    try {
-        data = read_regular_file(QFile::encodeName(path).toStdString(), JSON_FILE_MAX_BYTES);
-    } catch (const FileReadError &e) {
-        if (e.reason != FileReadError::Reason::Unreadable)
-            log::warning(format("Stored via_keyboards.json {}", e.what()));
-        return;
-    }
-    try {
-        autorefresh->load_via_stack(QByteArray::fromStdString(data));
-    } catch (const std::exception &e) {
-        log::warning(format("Failed to parse stored via_keyboards.json: {}", e.what()));
-        // Set aside, where it can still be looked at, so that the next start is clean.
-        const QString aside = path + QStringLiteral(".bad");
-        QFile::remove(aside);
-        if (!QFile::rename(path, aside))
-            log::warning(format("Could not move {} aside", path.toStdString()));
-    }
-}
-
-std::shared_ptr<NoltDevice> MainWindow::current_device() const
-{
-    return autorefresh->current_device;
-}
-
-std::shared_ptr<NoltDevice> MainWindow::editor_device() const
-{
-    return load_error.isEmpty() ? current_device() : nullptr;
-}
-
-void MainWindow::set_warning_reporter(WarningReporter reporter)
-{
-    g_warning_reporter = std::move(reporter);
-}
-
 void MainWindow::show_warning(const QString &text)
 {
-    if (g_warning_reporter) {
-        g_warning_reporter(text);
+    if (prompts().warning) {
+        prompts().warning(text);
         return;
     }
     // Not waited for: a box running its own event loop here would let the next
@@ -322,7 +261,7 @@ void MainWindow::show_warning(const QString &text)
 
 void MainWindow::on_click_refresh()
 {
-    autorefresh->update(false, true);
+    session->refresh();
 }
 
 void MainWindow::on_devices_updated(nolt::DeviceList devices, bool hard_refresh)
@@ -330,7 +269,7 @@ void MainWindow::on_devices_updated(nolt::DeviceList devices, bool hard_refresh)
     {
         QSignalBlocker blocker(combobox_devices);
         combobox_devices->clear();
-        const auto current = current_device();
+        const auto current = session->current_device();
         for (const auto &d : devices) {
             combobox_devices->addItem(QString::fromStdString(d->title()));
             if (current && d->desc.path == current->desc.path)
@@ -345,15 +284,15 @@ void MainWindow::on_devices_updated(nolt::DeviceList devices, bool hard_refresh)
 void MainWindow::show_device_pages()
 {
     const bool any = combobox_devices->count() > 0;
-    const bool failed = any && !load_error.isEmpty();
+    const bool failed = any && !session->load_error().isEmpty();
     if (failed) {
-        const auto device = current_device();
+        const auto device = session->current_device();
         const std::string title = device ? device->title() : std::string();
         const QString heading =
             QString::fromStdString(format(nolt::tr(CONTEXT, std::string("Could not load {}")), title));
         const QString hint =
             nolt::tr(CONTEXT, "Choose another device above, or press \"Refresh\" to try again.");
-        QString reason = load_error.toHtmlEscaped();
+        QString reason = session->load_error().toHtmlEscaped();
         reason.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
         lbl_load_error->setText(QStringLiteral("<b>%1</b><br><br>%2<br><br>%3")
                                     .arg(heading.toHtmlEscaped(), reason, hint.toHtmlEscaped()));
@@ -367,25 +306,7 @@ void MainWindow::show_device_pages()
 
 void MainWindow::on_device_selected()
 {
-    // A device that fails to load stays listed and selected, without editors;
-    // the user can pick another one, or try again with Refresh.
-    load_error.clear();
-    try {
-        autorefresh->select_device(combobox_devices->currentIndex());
-    } catch (const ProtocolError &) {
-        load_error = nolt::tr(CONTEXT, unsupported_protocol_message(links::download_url()));
-        show_warning(load_error);
-    } catch (const std::exception &e) {
-        fail_load(e.what());
-    }
-    const auto device = editor_device();
-    if (device && device->is_keyboard()) {
-        const auto &kb = static_cast<NoltKeyboard &>(*device).keyboard;
-        if (kb && kb->keyboard_id && is_example_uid(*kb->keyboard_id))
-            show_warning(nolt::tr(CONTEXT,
-                                  "An example keyboard UID was detected.\nPlease change your keyboard "
-                                  "UID to be unique before you ship!"));
-    }
+    session->select(combobox_devices->currentIndex());
     rebuild();
     refresh_tabs();
     show_device_pages();
@@ -393,29 +314,23 @@ void MainWindow::on_device_selected()
 
 void MainWindow::rebuild()
 {
-    // Editors in rebuild order, which differs from the tab order.
-    static const char *const order[] = {"Layout",       "Keymap",        "Firmware updater", "Macros",
-                                        "Tap Dance",    "Combos",        "Key Overrides",    "Alt Repeat Key",
-                                        "QMK Settings", "Matrix tester", "Lighting"};
-    finish_unlock_in_progress();
+    session->finish_unlock_in_progress();
     select_shown_keycodes();
     update_menus();
-    auto rebuild_editors = [this] {
-        const auto device = editor_device();
-        for (const char *label : order)
-            for (const TabRow &row : editors)
-                if (QString::fromLatin1(row.label) == QLatin1String(label))
-                    row.editor->rebuild(device);
+    auto rebuild_pages = [this] {
+        const auto device = session->editor_device();
+        for (const TabRow &row : pages)
+            row.page->rebuild(device);
     };
     try {
-        rebuild_editors();
+        rebuild_pages();
     } catch (const std::exception &e) {
-        // Some editors read the keyboard again as they are built: a keyboard
+        // Some pages read the keyboard again as they are built: a keyboard
         // that stops answering there failed to load like one that stopped
-        // earlier. No editor keeps a part of it.
-        fail_load(e.what());
+        // earlier. No page keeps a part of it.
+        session->fail_load(e);
         update_menus();
-        rebuild_editors();
+        rebuild_pages();
         refresh_tabs();
         show_device_pages();
     }
@@ -425,84 +340,43 @@ void MainWindow::select_shown_keycodes()
 {
     // The palette, the key labels and the Any-keycode dialog speak for the
     // keyboard shown; each keyboard keeps its own set, made when it loaded.
-    const auto device = editor_device();
-    if (!device || !device->is_keyboard())
-        return;
-    const auto &kb = static_cast<NoltKeyboard &>(*device).keyboard;
+    const auto kb = session->shown_keyboard();
     if (kb && kb->keycode_set())
         select_keycode_set(kb->keycode_set());
 }
 
-void MainWindow::fail_load(const std::string &why)
-{
-    load_error = translated_error(why);
-    const auto device = current_device();
-    // Nothing goes on talking to a keyboard that failed half-way.
-    if (device)
-        device->close();
-    show_warning(
-        QString::fromStdString(format(nolt::tr(CONTEXT, std::string("Could not load {}:\n{}")),
-                                      device ? device->title() : std::string(), load_error.toStdString())));
-}
-
-void MainWindow::finish_unlock_in_progress()
-{
-    // A keyboard found in the middle of an unlock (after a reconnection, say)
-    // finishes it first, then is read again.
-    const auto device = editor_device();
-    if (!device || !device->is_keyboard())
-        return;
-    const auto &kb = static_cast<NoltKeyboard &>(*device).keyboard;
-    if (!kb)
-        return;
-    try {
-        if (!kb->get_unlock_in_progress())
-            return;
-        Unlocker::unlock(*kb);
-        kb->reload(kb->sideload ? &kb->definition : nullptr);
-    } catch (const std::exception &e) {
-        fail_load(e.what());
-    }
-}
-
 void MainWindow::refresh_tabs()
 {
-    const std::vector<QPointer<EditorContainer>> old_pages = std::move(pages_);
-    pages_.clear();
-    {
-        QSignalBlocker blocker(tabs);
-        tabs->clear();
-    }
+    // The shown page stops being shown while the tabs change.
     on_tab_changed(-1);
     {
         QSignalBlocker blocker(tabs);
-        for (const TabRow &row : editors) {
-            if (!row.editor->valid())
-                continue;
-            auto *page = new EditorContainer(row.editor);
-            pages_.emplace_back(page);
-            tabs->addTab(page, nolt::tr(CONTEXT, row.label));
+        int position = 0;
+        for (const TabRow &row : pages) {
+            const bool shown = row.page->valid();
+            const int at = tabs->indexOf(row.page);
+            if (shown && at < 0)
+                tabs->insertTab(position, row.page, nolt::tr(CONTEXT, row.title));
+            else if (!shown && at >= 0)
+                tabs->removeTab(at);
+            if (shown)
+                ++position;
         }
         if (tabs->count() > 0)
             tabs->setCurrentIndex(0);
     }
-    // The editors shown now moved to the new pages; an old page hands any
-    // other editor back to the window when it goes.
-    for (const auto &p : old_pages)
-        if (p)
-            p->deleteLater();
     on_tab_changed(tabs->currentIndex());
 }
 
 void MainWindow::on_tab_changed(int index)
 {
     TabbedKeycodes::close_tray();
-    auto *page = index >= 0 ? qobject_cast<EditorContainer *>(tabs->widget(index)) : nullptr;
-    if (current_tab && current_tab->editor)
-        current_tab->editor->deactivate();
-    if (page && page->editor)
-        page->editor->activate();
-    current_tab = page;
+    auto *page = index >= 0 ? qobject_cast<BasicEditor *>(tabs->widget(index)) : nullptr;
+    if (current_page)
+        current_page->deactivate();
+    if (page)
+        page->activate();
+    current_page = page;
 }
 
 void MainWindow::on_experience_virtual()
@@ -516,29 +390,14 @@ void MainWindow::on_experience_virtual()
         log::warning("on_experience_virtual: 内置 40% 配列资源缺失");
         return;
     }
-    autorefresh->load_dummy(QByteArray::fromStdString(data));
+    session->load_dummy(QByteArray::fromStdString(data));
 }
 
-void MainWindow::lock_ui()
+void MainWindow::on_ui_locked(bool locked)
 {
-    if (++ui_lock_count == 1) {
-        autorefresh->_lock();
-        tabs->setEnabled(false);
-        combobox_devices->setEnabled(false);
-        btn_refresh_devices->setEnabled(false);
-    }
-}
-
-void MainWindow::unlock_ui()
-{
-    if (ui_lock_count == 0)
-        return;
-    if (--ui_lock_count == 0) {
-        autorefresh->_unlock();
-        tabs->setEnabled(true);
-        combobox_devices->setEnabled(true);
-        btn_refresh_devices->setEnabled(true);
-    }
+    tabs->setEnabled(!locked);
+    combobox_devices->setEnabled(!locked);
+    btn_refresh_devices->setEnabled(!locked);
 }
 
 void MainWindow::build_menus()
@@ -634,18 +493,9 @@ void MainWindow::build_menus()
     layout_save_act->setEnabled(false);
 }
 
-NoltKeyboard *MainWindow::current_keyboard() const
-{
-    const auto device = editor_device();
-    if (!device || !device->is_keyboard())
-        return nullptr;
-    auto *keyboard = static_cast<NoltKeyboard *>(device.get());
-    return keyboard->keyboard ? keyboard : nullptr;
-}
-
 void MainWindow::update_menus()
 {
-    NoltKeyboard *device = current_keyboard();
+    NoltKeyboard *device = session->current_keyboard();
     security_menu->menuAction()->setVisible(device != nullptr);
     // A layout file needs a keyboard to be saved from or restored onto.
     layout_load_act->setEnabled(device != nullptr);
@@ -748,45 +598,41 @@ QString restore_report_text(const RestoreReport &report)
     return text;
 }
 
-std::shared_ptr<Keyboard> MainWindow::shown_keyboard() const
-{
-    NoltKeyboard *device = current_keyboard();
-    return device ? device->keyboard : nullptr;
-}
-
-bool MainWindow::still_shows(const std::weak_ptr<Keyboard> &keyboard)
-{
-    const auto now = shown_keyboard();
-    if (now && now == keyboard.lock())
-        return true;
-    show_warning(nolt::tr(CONTEXT, KEYBOARD_CHANGED));
-    return false;
-}
-
 void MainWindow::on_layout_load()
 {
-    const std::weak_ptr<Keyboard> chosen_for = shown_keyboard();
-    const QString path = QFileDialog::getOpenFileName(this, QString(), layout_file_folder(),
-                                                      QString::fromLatin1(LAYOUT_FILE_FILTER));
+    const std::weak_ptr<Keyboard> chosen_for = session->shown_keyboard();
+    const QString folder = layout_file_folder();
+    const QString path =
+        prompts().open_layout_file
+            ? prompts().open_layout_file(folder)
+            : QFileDialog::getOpenFileName(this, QString(), folder, QString::fromLatin1(LAYOUT_FILE_FILTER));
     // The dialog ran an event loop: the file goes only onto the keyboard it was chosen for.
-    if (!path.isEmpty() && still_shows(chosen_for))
+    if (!path.isEmpty() && session->still_shows(chosen_for))
         load_layout_file(path);
 }
 
 void MainWindow::on_layout_save()
 {
-    const std::weak_ptr<Keyboard> chosen_for = shown_keyboard();
-    QFileDialog dialog(this, QString(), layout_file_folder());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("nlt"));
-    dialog.setNameFilter(QString::fromLatin1(LAYOUT_FILE_FILTER));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() && still_shows(chosen_for))
-        save_layout_file(dialog.selectedFiles().first());
+    const std::weak_ptr<Keyboard> chosen_for = session->shown_keyboard();
+    const QString folder = layout_file_folder();
+    QString path;
+    if (prompts().save_layout_file) {
+        path = prompts().save_layout_file(folder);
+    } else {
+        QFileDialog dialog(this, QString(), folder);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("nlt"));
+        dialog.setNameFilter(QString::fromLatin1(LAYOUT_FILE_FILTER));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().first();
+    }
+    if (!path.isEmpty() && session->still_shows(chosen_for))
+        save_layout_file(path);
 }
 
 void MainWindow::load_layout_file(const QString &path)
 {
-    if (!current_keyboard())
+    if (!session->current_keyboard())
         return;
     auto refused = [this](const QString &why) {
         show_warning(QString::fromStdString(format(
@@ -814,7 +660,7 @@ void MainWindow::load_layout_file(const QString &path)
         rebuild();
         return;
     } catch (const std::exception &e) {
-        refused(translated_error(e.what()));
+        refused(error_text(e));
         return;
     }
     if (!report)
@@ -830,7 +676,7 @@ void MainWindow::load_layout_file(const QString &path)
 
 void MainWindow::save_layout_file(const QString &path)
 {
-    if (!current_keyboard())
+    if (!session->current_keyboard())
         return;
     try {
         write_file_atomically(QFile::encodeName(path).toStdString(), keymap_editor->save_layout());
@@ -840,7 +686,7 @@ void MainWindow::save_layout_file(const QString &path)
         return;
     }
     // A layout file holds actions: macros whose bytes they do not give back are named.
-    if (NoltKeyboard *device = current_keyboard()) {
+    if (NoltKeyboard *device = session->current_keyboard()) {
         QStringList inexact;
         for (int index : device->keyboard->inexact_macros())
             inexact << QStringLiteral("M%1").arg(index);
@@ -864,25 +710,25 @@ void MainWindow::change_keyboard_layout(int index)
 
 void MainWindow::unlock_keyboard()
 {
-    if (NoltKeyboard *device = current_keyboard())
+    if (NoltKeyboard *device = session->current_keyboard())
         Unlocker::unlock(*device->keyboard);
 }
 
 void MainWindow::lock_keyboard()
 {
-    if (NoltKeyboard *device = current_keyboard())
+    if (NoltKeyboard *device = session->current_keyboard())
         device->keyboard->lock();
 }
 
 void MainWindow::reboot_to_bootloader()
 {
-    NoltKeyboard *device = current_keyboard();
+    NoltKeyboard *device = session->current_keyboard();
     if (!device || !device->keyboard->can_reboot_to_bootloader())
         return;
     // Held while the dialog runs: a device list arriving meanwhile may replace the device.
     const std::shared_ptr<Keyboard> keyboard = device->keyboard;
     Unlocker::unlock(*keyboard);
-    if (still_shows(keyboard))
+    if (session->still_shows(keyboard))
         keyboard->reset();
 }
 
@@ -936,7 +782,7 @@ void MainWindow::about_nolt()
 
 void MainWindow::about_keyboard()
 {
-    NoltKeyboard *device = current_keyboard();
+    NoltKeyboard *device = session->current_keyboard();
     if (!device)
         return;
     if (about_keyboard_dlg)

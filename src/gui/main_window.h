@@ -1,10 +1,13 @@
 // The main window: device chooser and refresh button on top, one tab per
-// editor that applies to the selected device, the no-device page, and the
-// shared keycode tray at the bottom.
+// editor page that applies to the selected device, the no-device page, and
+// the shared keycode tray at the bottom. What it shows comes from its
+// keyboard session; the window builds the menus and the tabs and turns the
+// user's commands into calls on the session and the pages.
 #pragma once
 
 #include "core/device/nolt_device.h"
 #include "gui/app_context.h"
+#include "gui/keyboard_session.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -38,7 +41,6 @@ class TapDance;
 class Combos;
 class KeyOverride;
 class AltRepeatKey;
-class EditorContainer;
 class FirmwareFlasher;
 class ShowcasePage;
 
@@ -65,23 +67,24 @@ class MainWindow : public QMainWindow
                         QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    void lock_ui();
-    void unlock_ui();
+    // Every page loads the device the session holds now, in tab order.
     void rebuild();
+    // Shows the tabs of the pages that apply to that device, hides the others.
     void refresh_tabs();
 
-    // One row of the tab table: the label (shown translated) and its editor,
-    // which the window owns.
+    // One row of the tab table: the title (shown translated) and its page,
+    // which the window owns. The table's order is the tab order and the
+    // order the pages load in.
     struct TabRow {
-        const char *label;
-        BasicEditor *editor;
+        const char *title;
+        BasicEditor *page;
     };
 
     ApplicationContext appctx;
-    int ui_lock_count = 0;
+    KeyboardSession *session;
     QComboBox *combobox_devices;
     QToolButton *btn_refresh_devices;
-    std::vector<TabRow> editors;
+    std::vector<TabRow> pages;
     LayoutEditor *layout_editor;
     KeymapEditor *keymap_editor;
     MatrixTest *matrix_test;
@@ -93,18 +96,13 @@ class MainWindow : public QMainWindow
     FirmwareFlasher *firmware_flasher;
     ShowcasePage *showcase_page;
     QTabWidget *tabs;
-    QPointer<EditorContainer> current_tab;
+    QPointer<BasicEditor> current_page;
     QWidget *tray_keycodes;
     QWidget *no_device_page;
     QLabel *lbl_no_devices;
     // Takes the place of lbl_no_devices while the selected device failed to load.
     QLabel *lbl_load_error;
     QToolButton *btn_experience_virtual;
-    Autorefresh *autorefresh;
-    QString cache_path;
-    // Why the selected device could not be loaded; empty when it loaded (or
-    // none is selected). A device that failed gets no editor.
-    QString load_error;
 
     // The menu bar: its menus, the entries the window changes later or that
     // tests trigger, and the exclusive groups of the choice menus.
@@ -138,9 +136,7 @@ class MainWindow : public QMainWindow
     // The stored theme name, "Dark" when none is stored.
     QString get_theme();
 
-    // Shows a warning box with an empty title; tests replace it for every window.
-    using WarningReporter = std::function<void(const QString &)>;
-    static void set_warning_reporter(WarningReporter reporter);
+    // Shows a warning box with an empty title (or prompts().warning).
     void show_warning(const QString &text);
 
   public slots:
@@ -171,39 +167,23 @@ class MainWindow : public QMainWindow
     void closeEvent(QCloseEvent *event) override;
 
   private:
-    std::shared_ptr<NoltDevice> current_device() const;
-    // The device the editors are built for: the current one, unless it failed to load.
-    std::shared_ptr<NoltDevice> editor_device() const;
-    template <typename Editor, typename... Args> Editor *create_editor(Args &&...args);
+    template <typename Page, typename... Args> Page *create_page(Args &&...args);
+    void on_ui_locked(bool locked);
     void restore_geometry();
     void build_no_device_page();
     void build_menus();
-    // The loaded keyboard the menu commands act on, or none.
-    NoltKeyboard *current_keyboard() const;
-    std::shared_ptr<Keyboard> shown_keyboard() const;
-    // After an event loop of a command: whether its keyboard is still the one
-    // shown. When it is not, the user is told that nothing was written.
-    bool still_shows(const std::weak_ptr<Keyboard> &keyboard);
     // Security and about-keyboard entries for the device now selected.
     void update_menus();
     // A non-blocking message box, kept in message_box.
     void show_message(const QString &title, const QString &text);
-    void load_cached_via_stack();
     // The tabs, the no-device page or the reason a device failed, as the state asks.
     void show_device_pages();
-    // Runs the unlock dialog for a keyboard that reports an unlock in progress,
-    // then reads the keyboard again; a failure counts as a failed load.
-    void finish_unlock_in_progress();
     // Shows the keycodes of the keyboard in the editors (its own set).
     void select_shown_keycodes();
-    // Takes the current device as failed to load: closes it, keeps the reason
-    // for its page and shows the warning.
-    void fail_load(const std::string &why);
 
-    // The editors, through the widgets whose layouts they are, in creation
-    // order; deleted only with the window. Pages show them and never own them.
-    std::vector<std::unique_ptr<QWidget>> editor_hosts_;
-    std::vector<QPointer<EditorContainer>> pages_;
+    // The pages in creation order, made once and deleted only with the window
+    // (newest first: the keymap editor is told of the layout editor's choices).
+    std::vector<std::unique_ptr<BasicEditor>> owned_pages_;
 };
 
 } // namespace nolt

@@ -1,10 +1,10 @@
 #include "gui/unlocker.h"
 
 #include "core/clock.h"
+#include "core/error.h"
 #include "core/protocol/keyboard_comm.h"
-#include "gui/editor/layout_editor.h"
 #include "gui/i18n.h"
-#include "gui/main_window.h"
+#include "gui/prompts.h"
 #include "gui/widgets/keyboard_widget.h"
 
 #include <QApplication>
@@ -22,8 +22,7 @@
 namespace nolt
 {
 
-QPointer<LayoutEditor> Unlocker::global_layout_editor;
-QPointer<MainWindow> Unlocker::global_main_window;
+QPointer<KeyboardSession> Unlocker::global_session;
 std::optional<int> Unlocker::dlg_retval;
 int Unlocker::poll_interval_ms = 200;
 
@@ -31,30 +30,32 @@ namespace
 {
 Unlocker *g_active = nullptr;
 
-// Holds the main window's UI lock for the life of the wait, also when it ends in an error.
+// Holds the session's UI lock for the life of the wait, also when it ends in an error.
 class UiLock
 {
   public:
-    explicit UiLock(MainWindow *w) : window(w)
+    explicit UiLock(KeyboardSession *s) : session(s)
     {
-        if (window)
-            window->lock_ui();
+        if (session)
+            session->lock_ui();
     }
     ~UiLock()
     {
-        if (window)
-            window->unlock_ui();
+        if (session)
+            session->unlock_ui();
     }
     UiLock(const UiLock &) = delete;
     UiLock &operator=(const UiLock &) = delete;
 
   private:
-    QPointer<MainWindow> window;
+    QPointer<KeyboardSession> session;
 };
 } // namespace
 
-Unlocker::Unlocker(LayoutEditor *layout_editor, Keyboard &kb) : keyboard(kb)
+Unlocker::Unlocker(Keyboard &kb) : keyboard(kb)
 {
+    // Not owned: the dialog lives inside unlock(), while its caller holds the keyboard.
+    choices.set_keyboard(std::shared_ptr<const Keyboard>(std::shared_ptr<const Keyboard>(), &kb));
     const QColor background = QApplication::palette().color(QPalette::Button).lighter(130);
     setStyleSheet(QStringLiteral("background-color: %1").arg(background.name()));
 
@@ -69,7 +70,7 @@ Unlocker::Unlocker(LayoutEditor *layout_editor, Keyboard &kb) : keyboard(kb)
         layout->addWidget(label);
     }
 
-    keyboard_reference = new KeyboardWidget(layout_editor);
+    keyboard_reference = new KeyboardWidget(&choices);
     keyboard_reference->set_enabled(false);
     keyboard_reference->set_scale(0.5);
     layout->addWidget(keyboard_reference, 0, Qt::AlignHCenter);
@@ -141,7 +142,7 @@ void Unlocker::poller()
         // was power-cycled, say), and no holding of keys will finish it. It is
         // started once more; a second drop ends the wait.
         if (restarted_) {
-            give_up(std::make_exception_ptr(std::runtime_error(UNLOCK_DROPPED)));
+            give_up(std::make_exception_ptr(Error(ErrorKind::UnlockDropped)));
             return;
         }
         restarted_ = true;
@@ -185,20 +186,9 @@ void Unlocker::reject()
         QDialog::reject();
 }
 
-void Unlocker::install(LayoutEditor *layout_editor, MainWindow *main_window)
+void Unlocker::install(KeyboardSession *session)
 {
-    global_layout_editor = layout_editor;
-    global_main_window = main_window;
-}
-
-namespace
-{
-std::function<bool(Keyboard &)> g_unlock_function;
-}
-
-void Unlocker::set_unlock_function(std::function<bool(Keyboard &)> fn)
-{
-    g_unlock_function = std::move(fn);
+    global_session = session;
 }
 
 Edit Unlocker::apply_edit(Keyboard &keyboard, const Edit &edit)
@@ -215,17 +205,17 @@ void Unlocker::on_dialog_finished(int retval)
 
 bool Unlocker::unlock(Keyboard &keyboard)
 {
-    if (g_unlock_function)
-        return g_unlock_function(keyboard);
+    if (prompts().unlock)
+        return prompts().unlock(keyboard);
     if (keyboard.get_unlock_status() == 1)
         return true;
 
     dlg_retval.reset();
-    Unlocker dialog(global_layout_editor, keyboard);
+    Unlocker dialog(keyboard);
     connect(&dialog, &QDialog::finished, &Unlocker::on_dialog_finished);
     g_active = &dialog;
     {
-        UiLock ui_lock(global_main_window);
+        UiLock ui_lock(global_session);
         dialog.setModal(true);
         dialog.show();
         while (!dlg_retval) {

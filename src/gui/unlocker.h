@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/protocol/edit.h"
+#include "gui/keyboard_session.h"
+#include "gui/widgets/keyboard_widget.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -19,9 +21,7 @@ namespace nolt
 {
 
 class Keyboard;
-class KeyboardWidget;
-class LayoutEditor;
-class MainWindow;
+class KeyboardSession;
 
 // The error that ends the wait when the keyboard drops the unlock a second time.
 constexpr const char *UNLOCK_DROPPED = "The keyboard stopped the unlock before it was complete.";
@@ -31,7 +31,7 @@ class Unlocker : public QDialog
     Q_OBJECT
   public:
     // Builds the dialog and starts the unlock on the keyboard.
-    Unlocker(LayoutEditor *layout_editor, Keyboard &keyboard);
+    explicit Unlocker(Keyboard &keyboard);
     ~Unlocker() override;
 
     // True when the keyboard was unlocked already or the dialog completed. A
@@ -42,17 +42,14 @@ class Unlocker : public QDialog
     // edit needs it (the bootloader key, the macro buffer). Every editor
     // writes through here.
     static Edit apply_edit(Keyboard &keyboard, const Edit &edit);
-    // Replaces what unlock() does, for tests; none restores the dialog.
-    static void set_unlock_function(std::function<bool(Keyboard &)> fn);
     static void on_dialog_finished(int retval);
-    // Registers the window's layout editor and the window itself.
-    static void install(LayoutEditor *layout_editor, MainWindow *main_window);
+    // Registers the session whose UI lock a waiting unlock holds.
+    static void install(KeyboardSession *session);
     // The dialog now waiting, or none (tests drive it through this).
     static Unlocker *active();
 
     // Set by the main window at construction.
-    static QPointer<LayoutEditor> global_layout_editor;
-    static QPointer<MainWindow> global_main_window;
+    static QPointer<KeyboardSession> global_session;
     static std::optional<int> dlg_retval;
     // Interval of the poll timer; tests raise it and call poller() themselves.
     static int poll_interval_ms;
@@ -60,6 +57,7 @@ class Unlocker : public QDialog
     // One poll of the keyboard's counter.
     void poller();
 
+    KeyboardChoices choices;
     KeyboardWidget *keyboard_reference;
     QProgressBar *progress;
     QTimer timer;

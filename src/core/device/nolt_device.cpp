@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/device/hidproxy.h"
 #include "core/device/util.h"
+#include "core/error.h"
 #include "core/format.h"
 #include "core/log.h"
 
@@ -49,8 +50,9 @@ std::unique_ptr<HidDevice> open_with_retries(const std::string &path)
             clock::sleep_ms(1000);
         }
     }
-    throw std::runtime_error(reason.empty() ? "unable to open the device"
-                                            : "unable to open the device: " + reason);
+    if (reason.empty())
+        throw Error(ErrorKind::DeviceOpen);
+    throw Error(ErrorKind::DeviceOpenReason, {reason});
 }
 
 // A separate, short-lived opening for reading a UID, independent of the

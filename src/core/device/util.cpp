@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/device/hidproxy.h"
+#include "core/error.h"
 #include "core/format.h"
 #include "core/log.h"
 
@@ -99,7 +100,7 @@ Bytes hid_send(HidDevice &dev, const Bytes &msg, int retries)
             continue;
         }
     }
-    throw std::runtime_error("failed to communicate with the device");
+    throw Error(ErrorKind::Communication);
 }
 
 void set_retry_observer(RetryObserver observer)

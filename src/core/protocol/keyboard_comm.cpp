@@ -1,6 +1,7 @@
 #include "core/protocol/keyboard_comm.h"
 
 #include "core/device/nolt_device.h"
+#include "core/error.h"
 #include "core/format.h"
 #include "core/json_parse.h"
 #include "core/log.h"
@@ -90,7 +91,7 @@ ProtocolError::ProtocolError(int64_t via, int64_t nolt)
 std::string decompress_definition(const Bytes &compressed)
 {
     if (compressed.empty())
-        throw std::runtime_error("the keyboard's definition is empty");
+        throw Error(ErrorKind::DefinitionEmpty);
     lzma_stream strm = LZMA_STREAM_INIT;
     // The memory limit bounds what a crafted header can ask for (dictionary size).
     lzma_ret r = lzma_auto_decoder(&strm, 256u << 20, 0);
@@ -113,8 +114,7 @@ std::string decompress_definition(const Bytes &compressed)
         if (r == LZMA_STREAM_END)
             return out;
         if (r != LZMA_OK)
-            throw std::runtime_error(
-                format("the keyboard's definition does not decompress: {}", lzma_error_text(r)));
+            throw Error(ErrorKind::DefinitionCompression, {lzma_error_text(r)});
     }
 }
 
@@ -123,7 +123,7 @@ Json parse_definition(const std::string &text)
     try {
         return parse_json(text);
     } catch (const Json::exception &e) {
-        throw std::runtime_error(format("the keyboard's definition is not valid JSON: {}", e.what()));
+        throw Error(ErrorKind::DefinitionJson, {e.what()});
     } catch (const std::runtime_error &e) {
         throw std::runtime_error(format("the keyboard's definition is refused: {}", e.what()));
     }

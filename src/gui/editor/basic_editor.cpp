@@ -1,25 +1,16 @@
 #include "gui/editor/basic_editor.h"
 
-#include <QWidget>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 namespace nolt
 {
 
-BasicEditor::BasicEditor(QWidget *parent) : QVBoxLayout(parent) {}
+BasicEditor::BasicEditor(QWidget *parent) : QWidget(parent), box_(new QVBoxLayout(this)) {}
 
 bool BasicEditor::valid()
 {
     throw std::logic_error("BasicEditor::valid is not implemented");
-}
-
-QWidget *BasicEditor::host()
-{
-    if (!host_) {
-        host_ = new QWidget();
-        host_->setLayout(this);
-    }
-    return host_;
 }
 
 std::shared_ptr<Keyboard> BasicEditor::current_keyboard() const

@@ -1,11 +1,14 @@
-// The contract every editor tab follows: a vertical layout that a container
-// page takes over, told about each newly selected device.
+// The contract every editor page follows: a widget, created once with the
+// window and shown as a tab while it applies to the selected device, told
+// about each newly selected or reloaded device.
 #pragma once
 
 #include "core/device/nolt_device.h"
 
-#include <QVBoxLayout>
+#include <QWidget>
 #include <memory>
+
+class QVBoxLayout;
 
 namespace nolt
 {
@@ -15,7 +18,7 @@ namespace nolt
 constexpr const char *KEYBOARD_CHANGED =
     "The keyboard was unplugged or changed while the dialog was open: nothing was written.";
 
-class BasicEditor : public QVBoxLayout
+class BasicEditor : public QWidget
 {
     Q_OBJECT
   public:
@@ -23,16 +26,13 @@ class BasicEditor : public QVBoxLayout
 
     // Whether the editor applies to the device last given; every editor overrides it.
     virtual bool valid();
-    // Called for every editor each time the selected device changes or is reloaded.
+    // Called for every editor each time the selected device changes or is
+    // reloaded, in the window's tab order: an editor depends on no other
+    // editor having been rebuilt first.
     virtual void rebuild(std::shared_ptr<NoltDevice> device);
-    virtual void on_container_clicked() {}
+    // The page became the shown tab, or stopped being it.
     virtual void activate() {}
     virtual void deactivate() {}
-
-    // The widget whose layout this editor is, created on first use: deleting it
-    // deletes the editor. Its owner (the main window) deletes it; container
-    // pages only show it and hand it back when they go.
-    QWidget *host();
 
     // The keyboard of the device last given; none for a bootloader, no device
     // or a keyboard that is not loaded.
@@ -40,8 +40,12 @@ class BasicEditor : public QVBoxLayout
 
     std::shared_ptr<NoltDevice> device;
 
+  protected:
+    // The page's vertical layout, which the editor fills.
+    QVBoxLayout *box() const { return box_; }
+
   private:
-    QWidget *host_ = nullptr;
+    QVBoxLayout *box_;
 };
 
 } // namespace nolt

@@ -131,7 +131,7 @@ void LayersUI::set_all(bool on)
 DynamicEntryEditor::DynamicEntryEditor(QWidget *parent) : BasicEditor(parent)
 {
     tabs = new TabWidgetWithKeycodes();
-    addWidget(tabs);
+    box()->addWidget(tabs);
 }
 
 EntryUI *DynamicEntryEditor::page(int index)

@@ -5,7 +5,8 @@
 #include "core/protocol/layout_backup.h"
 #include "core/protocol/layout_file.h"
 #include "gui/i18n.h"
-#include "gui/main_window.h"
+#include "gui/keyboard_session.h"
+#include "gui/prompts.h"
 #include "gui/unlocker.h"
 
 #include <QApplication>
@@ -30,7 +31,6 @@ namespace nolt
 namespace
 {
 constexpr char CONTEXT[] = "Flasher";
-FirmwareFlasher::BackupOffer g_backup_offer;
 
 // Local date and time to the microsecond.
 QString timestamp()
@@ -53,7 +53,7 @@ void default_backup_offer(FirmwareFlasher &flasher, const QString &message)
                         message + QStringLiteral("\n\n") +
                             nolt::tr(CONTEXT, "The layout saved before flashing is kept. Save it to a "
                                               "file, to load it later from the File menu?"),
-                        QMessageBox::Save | QMessageBox::Close, flasher.host());
+                        QMessageBox::Save | QMessageBox::Close, &flasher);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<FirmwareFlasher> guard(&flasher);
@@ -65,13 +65,8 @@ void default_backup_offer(FirmwareFlasher &flasher, const QString &message)
 }
 } // namespace
 
-void FirmwareFlasher::set_backup_offer(BackupOffer offer)
-{
-    g_backup_offer = std::move(offer);
-}
-
-FirmwareFlasher::FirmwareFlasher(MainWindow *window, QWidget *parent)
-    : BasicEditor(parent), main_window(window)
+FirmwareFlasher::FirmwareFlasher(KeyboardSession *session_, QWidget *parent)
+    : BasicEditor(parent), session(session_)
 {
     unlock = [](Keyboard &kb) { Unlocker::unlock(kb); };
 
@@ -83,16 +78,16 @@ FirmwareFlasher::FirmwareFlasher(MainWindow *window, QWidget *parent)
     auto *file_row = new QHBoxLayout();
     file_row->addWidget(txt_firmware_file);
     file_row->addWidget(btn_select_file);
-    addLayout(file_row);
+    box()->addLayout(file_row);
 
     txt_logger = new QPlainTextEdit();
     txt_logger->setReadOnly(true);
     txt_logger->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    addWidget(txt_logger);
+    box()->addWidget(txt_logger);
 
     chk_restore_keymap = new QCheckBox(nolt::tr(CONTEXT, "Restore current layout after flashing"));
     chk_restore_keymap->setChecked(true);
-    addWidget(chk_restore_keymap);
+    box()->addWidget(chk_restore_keymap);
 
     progress_bar = new QProgressBar();
     progress_bar->setRange(0, 100);
@@ -108,7 +103,7 @@ FirmwareFlasher::FirmwareFlasher(MainWindow *window, QWidget *parent)
     flash_row->addWidget(progress_bar);
     flash_row->addWidget(btn_save_backup);
     flash_row->addWidget(btn_flash);
-    addLayout(flash_row);
+    box()->addLayout(flash_row);
 
     connect(this, &FirmwareFlasher::log_signal, this, &FirmwareFlasher::on_log, Qt::QueuedConnection);
     connect(this, &FirmwareFlasher::progress_signal, this, &FirmwareFlasher::on_progress,
@@ -176,7 +171,7 @@ void FirmwareFlasher::log(const QString &line)
 
 void FirmwareFlasher::on_click_select_file()
 {
-    QFileDialog dialog(host());
+    QFileDialog dialog(this);
     dialog.setDefaultSuffix(QStringLiteral("npk"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters({QStringLiteral("Nolt Firmware (*.npk)")});
@@ -191,7 +186,7 @@ void FirmwareFlasher::on_click_save_backup()
 {
     if (!state.layout_restore)
         return;
-    QFileDialog dialog(host());
+    QFileDialog dialog(this);
     dialog.setDefaultSuffix(QStringLiteral("nlt"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("Nolt layout (*.nlt)")});
@@ -332,13 +327,13 @@ void FirmwareFlasher::fail()
         if (!state.backup_path.empty())
             log(QStringLiteral("The layout backup is also in %1")
                     .arg(QString::fromStdString(state.backup_path)));
-        if (g_backup_offer)
-            g_backup_offer(*this, message);
+        if (prompts().offer_backup)
+            prompts().offer_backup(*this, message);
         else
             default_backup_offer(*this, message);
-    } else if (state.rebooted && main_window) {
+    } else if (state.rebooted && session) {
         // The keyboard left the list, and this tab with it: say it where it stays seen.
-        main_window->show_warning(message);
+        session->warn(message);
     }
 }
 
@@ -347,8 +342,8 @@ void FirmwareFlasher::lock_ui()
     busy_ = true;
     btn_select_file->setEnabled(false);
     btn_flash->setEnabled(false);
-    if (main_window)
-        main_window->lock_ui();
+    if (session)
+        session->lock_ui();
 }
 
 void FirmwareFlasher::unlock_ui(bool force_refresh)
@@ -356,10 +351,10 @@ void FirmwareFlasher::unlock_ui(bool force_refresh)
     busy_ = false;
     btn_select_file->setEnabled(true);
     btn_flash->setEnabled(true);
-    if (main_window) {
-        main_window->unlock_ui();
+    if (session) {
+        session->unlock_ui();
         if (force_refresh)
-            main_window->on_click_refresh();
+            session->refresh();
     }
 }
 

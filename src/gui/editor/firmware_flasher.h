@@ -26,13 +26,14 @@ namespace nolt
 {
 
 class Keyboard;
-class MainWindow;
+class KeyboardSession;
 
 class FirmwareFlasher : public BasicEditor
 {
     Q_OBJECT
   public:
-    explicit FirmwareFlasher(MainWindow *main_window, QWidget *parent = nullptr);
+    // The session is told of runs (its UI lock, a refresh after them, warnings).
+    explicit FirmwareFlasher(KeyboardSession *session, QWidget *parent = nullptr);
     ~FirmwareFlasher() override;
 
     bool valid() override;
@@ -53,11 +54,6 @@ class FirmwareFlasher : public BasicEditor
     void wait_for_thread();
     // The layout kept after a run that could not restore it, or none.
     const std::optional<Bytes> &kept_layout() const { return state.layout_restore; }
-
-    // What is offered when a run fails while the layout backup is kept: by
-    // default a box that offers to save it to a file. Tests replace it.
-    using BackupOffer = std::function<void(FirmwareFlasher &, const QString &message)>;
-    static void set_backup_offer(BackupOffer offer);
 
     QString selected_firmware_path;
     FlashState state;
@@ -92,7 +88,7 @@ class FirmwareFlasher : public BasicEditor
     void fail();
     void join_thread();
 
-    QPointer<MainWindow> main_window;
+    QPointer<KeyboardSession> session;
     std::thread thread_;
     bool busy_ = false;
     QString last_error_;

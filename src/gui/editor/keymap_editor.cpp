@@ -6,8 +6,9 @@
 #include "gui/any_keycode_dialog.h"
 #include "gui/editor/layout_editor.h"
 #include "gui/i18n.h"
+#include "gui/prompts.h"
 #include "gui/unlocker.h"
-#include "gui/widgets/editor_container.h"
+#include "gui/widgets/clickable_widget.h"
 #include "gui/widgets/keyboard_widget.h"
 #include "gui/widgets/square_button.h"
 #include "gui/widgets/tabbed_keycodes.h"
@@ -42,7 +43,6 @@ bool ask_with_box(const QString &text)
     return box.exec() == QMessageBox::Yes;
 }
 
-KeymapEditor::QuestionAsker g_question_asker;
 } // namespace
 
 KeymapEditor::KeymapEditor(LayoutEditor *layout_editor_, QWidget *parent)
@@ -60,7 +60,7 @@ KeymapEditor::KeymapEditor(LayoutEditor *layout_editor_, QWidget *parent)
     bar->addLayout(zoom_column);
     page->addLayout(bar);
 
-    container = new KeyboardWidget(layout_editor);
+    container = new KeyboardWidget(&choices);
     auto *keyboard_row = new QHBoxLayout();
     keyboard_row->addStretch();
     keyboard_row->addWidget(container);
@@ -70,8 +70,8 @@ KeymapEditor::KeymapEditor(LayoutEditor *layout_editor_, QWidget *parent)
     // Made when the first keyboard is shown: the window appears without it.
     tabbed_keycodes = new TabbedKeycodes(nullptr, true);
 
-    addWidget(keyboard_page);
-    addWidget(tabbed_keycodes);
+    box()->addWidget(keyboard_page);
+    box()->addWidget(tabbed_keycodes);
 
     connect(container, &KeyboardWidget::clicked, this, &KeymapEditor::on_key_clicked);
     connect(container, &KeyboardWidget::deselected, this, &KeymapEditor::on_key_deselected);
@@ -108,8 +108,8 @@ void KeymapEditor::rebuild(std::shared_ptr<NoltDevice> d)
         keyboard = static_cast<NoltKeyboard *>(device.get())->keyboard;
         make_layer_buttons();
         container->set_keys(keyboard->keys, keyboard->encoders);
+        choices.set_keyboard(keyboard);
         current_layer = 0;
-        on_layout_changed();
         tabbed_keycodes->recreate_keycode_buttons();
         if (TabbedKeycodes::tray)
             TabbedKeycodes::tray->recreate_keycode_buttons();
@@ -117,6 +117,7 @@ void KeymapEditor::rebuild(std::shared_ptr<NoltDevice> d)
     } else {
         // The drawing stays, but nothing may act on a keyboard whose device is gone.
         keyboard = nullptr;
+        choices.set_keyboard(nullptr);
         container->deselect();
         current_layer = 0;
     }
@@ -283,14 +284,10 @@ void KeymapEditor::on_layout_changed()
 {
     if (!keyboard)
         return;
-    refresh_layer_display();
+    // Written first: the drawing follows what the keyboard holds.
     if (layout_editor)
         keyboard->set_layout_options(layout_editor->pack());
-}
-
-void KeymapEditor::set_question_asker(QuestionAsker asker)
-{
-    g_question_asker = std::move(asker);
+    refresh_layer_display();
 }
 
 std::string KeymapEditor::save_layout() const
@@ -314,7 +311,7 @@ std::optional<RestoreReport> KeymapEditor::restore_layout(const std::string &dat
     if (!layout_document_is_for(*kb, doc)) {
         const QString question = nolt::tr(
             CONTEXT, "Saved keymap belongs to a different keyboard, are you sure you want to continue?");
-        if (!(g_question_asker ? g_question_asker(question) : ask_with_box(question)))
+        if (!(prompts().ask ? prompts().ask(question) : ask_with_box(question)))
             return std::nullopt;
         if (keyboard != kb)
             throw std::runtime_error(KEYBOARD_CHANGED);

@@ -7,6 +7,7 @@
 #include "core/protocol/keyboard_comm.h"
 #include "gui/editor/basic_editor.h"
 #include "gui/keycode_display.h"
+#include "gui/widgets/keyboard_widget.h"
 
 #include <QPointer>
 #include <QString>
@@ -58,11 +59,9 @@ class KeymapEditor : public BasicEditor, public KeymapOverrideClient
     // (none is returned). Failures reach the caller.
     std::optional<RestoreReport> restore_layout(const std::string &data);
 
-    // Asks a Yes/No question with an empty title; true for Yes. Tests replace it.
-    using QuestionAsker = std::function<bool(const QString &text)>;
-    static void set_question_asker(QuestionAsker asker);
-
+    // Tells of layout choices the user makes; the drawing follows the keyboard's own word.
     LayoutEditor *layout_editor;
+    KeyboardChoices choices;
     ClickableWidget *keyboard_page;
     KeyboardWidget *container;
     TabbedKeycodes *tabbed_keycodes;

@@ -139,18 +139,18 @@ LayoutEditor::LayoutEditor(QWidget *parent) : BasicEditor(parent)
     controls->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     container = new QGridLayout(controls);
 
-    addStretch();
+    box()->addStretch();
     auto *preview_row = new QHBoxLayout();
     preview_row->addStretch();
     preview_row->addWidget(preview);
     preview_row->addStretch();
-    addLayout(preview_row);
+    box()->addLayout(preview_row);
     auto *controls_row = new QHBoxLayout();
     controls_row->addStretch();
     controls_row->addWidget(controls);
     controls_row->addStretch();
-    addLayout(controls_row);
-    addStretch();
+    box()->addLayout(controls_row);
+    box()->addStretch();
 }
 
 LayoutEditor::~LayoutEditor() = default;

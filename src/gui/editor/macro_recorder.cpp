@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/log.h"
 #include "gui/i18n.h"
+#include "gui/prompts.h"
 #include "gui/unlocker.h"
 #include "gui/widgets/key_widget.h"
 
@@ -18,12 +19,6 @@ namespace
 {
 
 const char *const CONTEXT = "MacroRecorder";
-
-MacroRecorder::WarningReporter &warning_reporter()
-{
-    static MacroRecorder::WarningReporter reporter;
-    return reporter;
-}
 
 // The buffer's macros, one piece each, without their terminators.
 std::vector<Bytes> split_at_zero(const Bytes &data)
@@ -54,8 +49,8 @@ MacroRecorder::MacroRecorder(std::unique_ptr<Recorder> rec) : recorder(std::move
     buttons->addStretch();
     buttons->addWidget(btn_save);
     buttons->addWidget(btn_revert);
-    addWidget(tabs);
-    addLayout(buttons);
+    box()->addWidget(tabs);
+    box()->addLayout(buttons);
 
     if (recorder) {
         connect(recorder.get(), &Recorder::keystroke, this, &MacroRecorder::on_keystroke,
@@ -76,15 +71,10 @@ MacroRecorder::~MacroRecorder()
     }
 }
 
-void MacroRecorder::set_warning_reporter(WarningReporter reporter)
-{
-    warning_reporter() = std::move(reporter);
-}
-
 void MacroRecorder::warn(const QString &text)
 {
-    if (warning_reporter()) {
-        warning_reporter()(text);
+    if (prompts().recording_failed) {
+        prompts().recording_failed(text);
         return;
     }
     auto *box = new QMessageBox(QMessageBox::Warning, QString(), text, QMessageBox::Ok, tabs);

@@ -42,10 +42,6 @@ class MacroRecorder : public BasicEditor
     // The pages shown for the keyboard (the first macro_count pages).
     std::vector<MacroTab *> shown_tabs() const;
 
-    // How a recording that could not run is told to the user; tests replace it.
-    using WarningReporter = std::function<void(const QString &)>;
-    static void set_warning_reporter(WarningReporter reporter);
-
     std::shared_ptr<Keyboard> keyboard;
     bool suppress_change = false;
     // Pages are made on demand and kept for later keyboards; the tab widget owns them.

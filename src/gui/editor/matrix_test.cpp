@@ -37,9 +37,9 @@ std::vector<std::vector<bool>> decode_matrix_state(const Bytes &reply, int rows,
     return pressed;
 }
 
-MatrixTest::MatrixTest(LayoutEditor *le, QWidget *parent) : BasicEditor(parent), layout_editor(le)
+MatrixTest::MatrixTest(QWidget *parent) : BasicEditor(parent)
 {
-    keyboardWidget = new KeyboardWidget(layout_editor);
+    keyboardWidget = new KeyboardWidget(&choices);
     keyboardWidget->set_enabled(false);
 
     unlock_btn = new QPushButton(QStringLiteral("Unlock"));
@@ -52,8 +52,8 @@ MatrixTest::MatrixTest(LayoutEditor *le, QWidget *parent) : BasicEditor(parent),
     row->addWidget(unlock_btn);
     row->addWidget(reset_btn);
 
-    addWidget(keyboardWidget, 0, Qt::AlignCenter);
-    addLayout(row);
+    box()->addWidget(keyboardWidget, 0, Qt::AlignCenter);
+    box()->addLayout(row);
 
     // Only receives the keyboard grab: keys pressed for testing reach no other widget.
     grabber = new QWidget();
@@ -85,10 +85,12 @@ void MatrixTest::rebuild(std::shared_ptr<NoltDevice> d)
     BasicEditor::rebuild(std::move(d));
     if (valid()) {
         keyboard = static_cast<NoltKeyboard *>(device.get())->keyboard;
+        choices.set_keyboard(keyboard);
         keyboardWidget->set_keys(keyboard->keys, keyboard->encoders);
         redraw();
     } else {
         keyboard = nullptr;
+        choices.set_keyboard(nullptr);
         timer.stop();
     }
     keyboardWidget->setEnabled(valid());

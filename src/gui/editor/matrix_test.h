@@ -5,6 +5,7 @@
 
 #include "core/protocol/keyboard_comm.h"
 #include "gui/editor/basic_editor.h"
+#include "gui/widgets/keyboard_widget.h"
 
 #include <QTimer>
 
@@ -30,7 +31,7 @@ class MatrixTest : public BasicEditor
 {
     Q_OBJECT
   public:
-    explicit MatrixTest(LayoutEditor *layout_editor, QWidget *parent = nullptr);
+    explicit MatrixTest(QWidget *parent = nullptr);
     ~MatrixTest() override;
 
     bool valid() override;
@@ -43,7 +44,7 @@ class MatrixTest : public BasicEditor
     // One tick of the poll.
     void matrix_poller();
 
-    LayoutEditor *layout_editor;
+    KeyboardChoices choices;
     KeyboardWidget *keyboardWidget;
     QPushButton *unlock_btn;
     QPushButton *reset_btn;

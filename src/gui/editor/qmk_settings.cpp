@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/protocol/constants.h"
 #include "gui/i18n.h"
+#include "gui/prompts.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -23,12 +24,10 @@ namespace
 
 constexpr const char *CONTEXT = "QmkSettings";
 
-QmkSettings::Asker g_asker;
-
 bool ask(const QString &question)
 {
-    if (g_asker)
-        return g_asker(question);
+    if (prompts().ask)
+        return prompts().ask(question);
     return QMessageBox::question(nullptr, QString(), question, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
 }
@@ -153,11 +152,6 @@ void IntegerOption::update_note()
         note->setVisible(outside_range());
 }
 
-void QmkSettings::set_asker(Asker asker)
-{
-    g_asker = std::move(asker);
-}
-
 void QmkSettings::initialize(const ApplicationContext &appctx)
 {
     const QString path = appctx.get_resource(QString::fromLatin1(QMK_SETTINGS_FILE));
@@ -173,7 +167,7 @@ bool QmkSettings::is_qsid_supported(uint32_t qsid)
 QmkSettings::QmkSettings()
 {
     tabs_widget = new QTabWidget();
-    addWidget(tabs_widget);
+    box()->addWidget(tabs_widget);
 
     btn_save = new QPushButton(nolt::tr(CONTEXT, "Save"));
     btn_undo = new QPushButton(nolt::tr(CONTEXT, "Undo"));
@@ -186,7 +180,7 @@ QmkSettings::QmkSettings()
     buttons->addWidget(btn_save);
     buttons->addWidget(btn_undo);
     buttons->addWidget(btn_reset);
-    addLayout(buttons);
+    box()->addLayout(buttons);
 }
 
 QmkSettings::~QmkSettings()

@@ -116,10 +116,6 @@ class QmkSettings : public BasicEditor
     void show_settings();
     void reset_settings();
 
-    // Asks the reset question; tests answer it instead of a person.
-    using Asker = std::function<bool(const QString &question)>;
-    static void set_asker(Asker asker);
-
     struct Page {
         QWidget *widget;
         QString title; // translated, without the "*"

@@ -3,6 +3,7 @@
 #include "core/protocol/dummy_keyboard.h"
 #include "core/protocol/lighting.h"
 #include "gui/i18n.h"
+#include "gui/prompts.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -21,9 +22,6 @@ namespace
 {
 
 constexpr const char *CONTEXT = "RGBConfigurator";
-
-RGBConfigurator::ColorPicker g_picker;
-RGBConfigurator::Notifier g_notifier;
 
 QSlider *byte_slider()
 {
@@ -319,21 +317,11 @@ void NoltRGBHandler::on_rgb_color()
     emit update();
 }
 
-void RGBConfigurator::set_color_picker(ColorPicker picker)
-{
-    g_picker = std::move(picker);
-}
-
 QColor RGBConfigurator::pick_color(const QColor &initial)
 {
-    if (g_picker)
-        return g_picker(initial);
+    if (prompts().pick_color)
+        return prompts().pick_color(initial);
     return QColorDialog::getColor(initial);
-}
-
-void RGBConfigurator::set_notifier(Notifier notifier)
-{
-    g_notifier = std::move(notifier);
 }
 
 RGBConfigurator::RGBConfigurator()
@@ -352,16 +340,16 @@ RGBConfigurator::RGBConfigurator()
     centred->addStretch();
     centred->addLayout(container);
     centred->addStretch();
-    addStretch();
-    addLayout(centred);
-    addStretch();
+    box()->addStretch();
+    box()->addLayout(centred);
+    box()->addStretch();
 
     btn_save = new QPushButton(nolt::tr(CONTEXT, "Save"));
     connect(btn_save, &QPushButton::clicked, this, &RGBConfigurator::on_save);
     auto *bottom = new QHBoxLayout();
     bottom->addStretch();
     bottom->addWidget(btn_save);
-    addLayout(bottom);
+    box()->addLayout(bottom);
 }
 
 bool RGBConfigurator::valid()
@@ -406,8 +394,8 @@ void RGBConfigurator::on_save()
         const QString text =
             nolt::tr(CONTEXT, "Nothing was sent: the virtual keyboard has no device to save the "
                               "lighting to. The changes last until another device is selected.");
-        if (g_notifier) {
-            g_notifier(text);
+        if (prompts().notice) {
+            prompts().notice(text);
         } else {
             auto *box = new QMessageBox(QMessageBox::Information, QString(), text, QMessageBox::Ok);
             box->setAttribute(Qt::WA_DeleteOnClose);

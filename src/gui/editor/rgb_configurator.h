@@ -124,14 +124,9 @@ class RGBConfigurator : public BasicEditor
     void update_from_keyboard();
     void on_save();
 
-    // The modal colour dialog: the colour chosen, or an invalid colour when
-    // cancelled. Tests choose instead of a person.
-    using ColorPicker = std::function<QColor(const QColor &initial)>;
-    static void set_color_picker(ColorPicker picker);
+    // The modal colour dialog (or prompts().pick_color): the colour chosen,
+    // or an invalid colour when cancelled.
     static QColor pick_color(const QColor &initial);
-    // Tells the user something without blocking; tests collect it.
-    using Notifier = std::function<void(const QString &)>;
-    static void set_notifier(Notifier notifier);
 
     QmkBacklightHandler *backlight;
     QmkRgblightHandler *rgblight;

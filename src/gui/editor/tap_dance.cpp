@@ -92,7 +92,7 @@ TapDance::TapDance(QWidget *parent) : DynamicEntryEditor(parent)
     buttons->addStretch();
     buttons->addWidget(btn_save);
     buttons->addWidget(btn_revert);
-    addLayout(buttons);
+    box()->addLayout(buttons);
 }
 
 std::unique_ptr<EntryUI> TapDance::new_page(int index)

@@ -1,5 +1,7 @@
 #include "gui/widgets/keyboard_widget.h"
 
+#include "core/protocol/keyboard_comm.h"
+
 #include "gui/themes.h"
 
 #include <QApplication>
@@ -223,6 +225,15 @@ QPainterPath EncoderWidget::calculate_extra_draw_path() const
 }
 
 } // namespace drawn
+
+int KeyboardChoices::get_choice(int index) const
+{
+    if (!keyboard_ || index < 0 || keyboard_->image().layout_options < 0)
+        return 0;
+    const std::vector<int> numbers =
+        keyboard_->layout_option_set().unpack(static_cast<uint64_t>(keyboard_->image().layout_options));
+    return static_cast<size_t>(index) < numbers.size() ? numbers[static_cast<size_t>(index)] : 0;
+}
 
 KeyboardWidget::KeyboardWidget(LayoutChoiceSource *layout_editor_, QWidget *parent)
     : QWidget(parent), layout_editor(layout_editor_)

@@ -44,6 +44,21 @@ class LayoutChoiceSource
     virtual int get_choice(int index) const = 0;
 };
 
+class Keyboard;
+
+// The variants a keyboard holds chosen: its layout options word as the
+// program last read or wrote it. Drawings of a keyboard follow it, so they
+// need no editor to have been rebuilt before them.
+class KeyboardChoices : public LayoutChoiceSource
+{
+  public:
+    void set_keyboard(std::shared_ptr<const Keyboard> keyboard) { keyboard_ = std::move(keyboard); }
+    int get_choice(int index) const override;
+
+  private:
+    std::shared_ptr<const Keyboard> keyboard_;
+};
+
 namespace drawn
 {
 

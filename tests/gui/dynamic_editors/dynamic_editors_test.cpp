@@ -2,6 +2,7 @@
 // show, what loading and each kind of edit send, the tap dance marks, "Save"
 // and "Revert", and a write the keyboard never took.
 #include "dynamic_fixture.h"
+#include "gui/prompts.h"
 #include "gui/unlocker.h"
 
 #include <QLabel>
@@ -178,10 +179,10 @@ TEST_F(DynamicEditors, BootKeyInAProtectedFieldAsksForTheUnlockFirst)
 {
     start();
     int unlocks = 0;
-    Unlocker::set_unlock_function([&](Keyboard &) {
+    nolt::prompts().unlock = [&](Keyboard &) {
         ++unlocks;
         return true;
-    });
+    };
     combos->entry(0)->keys[2]->set_keycode("QK_BOOT");
     EXPECT_EQ(unlocks, 0);
     combos->entry(0)->output->set_keycode("QK_BOOT");

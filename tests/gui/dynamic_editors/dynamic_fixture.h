@@ -14,6 +14,7 @@
 #include "gui/editor/combos.h"
 #include "gui/editor/key_override.h"
 #include "gui/editor/tap_dance.h"
+#include "gui/prompts.h"
 #include "gui/unlocker.h"
 #include "gui/widgets/key_widget.h"
 #include "gui/widgets/small_widgets.h"
@@ -36,13 +37,13 @@ class DynamicEditors : public ::testing::Test
         key_override = new nolt::KeyOverride();
         alt_repeat_key = new nolt::AltRepeatKey();
         for (nolt::BasicEditor *e : editors())
-            e->host()->resize(900, 700);
+            e->resize(900, 700);
     }
     void TearDown() override
     {
-        nolt::Unlocker::set_unlock_function(nullptr);
+        nolt::prompts().unlock = nullptr;
         for (nolt::BasicEditor *e : editors())
-            delete e->host();
+            delete e;
         if (device)
             device->close();
         device.reset();

@@ -6,7 +6,7 @@
 
 #include "gui/i18n.h"
 #include "gui/themes.h"
-#include "gui/widgets/editor_container.h"
+#include "gui/widgets/clickable_widget.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,16 +35,14 @@ TEST_F(DynamicEditors, Screenshots)
         {alt_repeat_key, "dynamic_4_alt_repeat_key.png"},
     };
     for (const auto &[editor, name] : shots) {
-        EditorContainer page(editor);
-        page.resize(1000, 720);
-        page.show();
-        save(page, name);
+        editor->resize(1000, 720);
+        editor->show();
+        save(*editor, name);
     }
     // A pending tapping term on entry 1.
     tap_dance->tabs->setCurrentIndex(1);
     tap_dance->entry(1)->tapping_term->setValue(300);
-    EditorContainer page(tap_dance);
-    page.resize(1000, 720);
-    page.show();
-    save(page, "dynamic_5_tap_dance_modified.png");
+    tap_dance->resize(1000, 720);
+    tap_dance->show();
+    save(*tap_dance, "dynamic_5_tap_dance_modified.png");
 }

@@ -11,6 +11,7 @@
 #include "core/sim/sim_backend.h"
 #include "gui/editor/keymap_editor.h"
 #include "gui/editor/layout_editor.h"
+#include "gui/prompts.h"
 #include "gui/unlocker.h"
 #include "gui/widgets/keyboard_widget.h"
 
@@ -31,13 +32,13 @@ class SimEditors : public ::testing::Test
     }
     void TearDown() override
     {
-        nolt::Unlocker::set_unlock_function(nullptr);
+        nolt::prompts().unlock = nullptr;
         // Each editor is the layout of its host widget, which owns it; pages
         // that showed them have handed them back.
         if (keymap)
-            delete keymap->host();
+            delete keymap;
         if (layout)
-            delete layout->host();
+            delete layout;
         keymap = nullptr;
         layout = nullptr;
         if (device)
@@ -65,11 +66,11 @@ class SimEditors : public ::testing::Test
         device = std::make_shared<nolt::NoltKeyboard>(sim->desc(0));
         device->open();
         layout = new nolt::LayoutEditor();
-        layout->host();
+        layout;
         keymap = new nolt::KeymapEditor(layout);
         rebuild(device);
-        keymap->host()->resize(1200, 800);
-        keymap->host()->show();
+        keymap->resize(1200, 800);
+        keymap->show();
         sim->clear_exchanges();
     }
 

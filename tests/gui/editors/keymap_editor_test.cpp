@@ -1,11 +1,12 @@
 // The keymap editor against the simulated keyboard: what each assignment
 // writes (read from the simulator's exchange log) and where the selection goes.
 #include "editor_fixture.h"
+#include "gui/prompts.h"
 #include "gui/unlocker.h"
 
 #include "core/keycodes/keycode.h"
 #include "gui/any_keycode_dialog.h"
-#include "gui/widgets/editor_container.h"
+#include "gui/widgets/clickable_widget.h"
 #include "gui/widgets/square_button.h"
 #include "gui/widgets/tabbed_keycodes.h"
 
@@ -312,10 +313,10 @@ TEST_F(KeymapEditorSim, BootKeycodeAsksForTheUnlockFirst)
     start();
     const auto run = matrix_run();
     std::vector<std::string> events;
-    Unlocker::set_unlock_function([&](Keyboard &) {
+    nolt::prompts().unlock = [&](Keyboard &) {
         events.push_back("unlock@" + std::to_string(sim->exchanges().size()));
         return true;
-    });
+    };
     drawn::KeyWidget *key = run[0];
     const int row = *key->desc.row, col = *key->desc.col;
     click(key);
@@ -324,11 +325,11 @@ TEST_F(KeymapEditorSim, BootKeycodeAsksForTheUnlockFirst)
     EXPECT_EQ(requests(set_keycode_request(0, row, col, RESET_KEYCODE)), 1u);
 
     // A refused unlock stops the write; the error reaches the caller.
-    Unlocker::set_unlock_function([](Keyboard &) -> bool { throw std::runtime_error("not unlocked"); });
+    nolt::prompts().unlock = [](Keyboard &) -> bool { throw std::runtime_error("not unlocked"); };
     click(run[1]);
     EXPECT_THROW(keymap->set_key(RESET_KEYCODE), std::runtime_error);
     EXPECT_EQ(requests({CMD_VIA_SET_KEYCODE}), 1u);
-    Unlocker::set_unlock_function(nullptr);
+    nolt::prompts().unlock = nullptr;
 }
 
 TEST_F(KeymapEditorSim, LayoutOptionChangeWritesThePackedWordOnceAndRedraws)

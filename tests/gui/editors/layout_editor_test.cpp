@@ -36,7 +36,7 @@ std::shared_ptr<NoltKeyboard> device_with(const Json &labels, int64_t options)
 
 struct LayoutEditorTest : ::testing::Test {
     LayoutEditor *editor = new LayoutEditor();
-    QWidget *host = editor->host(); // owns the editor
+    QWidget *host = editor; // owns the editor
     ~LayoutEditorTest() override { delete host; }
 
     std::vector<int> choices() const
@@ -169,7 +169,7 @@ TEST(LayoutEditorCorpus, EveryDefinitionWithOptionsBuildsRoundTripsAndLaysOutIts
         GTEST_SKIP() << "no corpus at " << root;
     reset_keycodes();
     auto *editor = new LayoutEditor();
-    std::unique_ptr<QWidget> host(editor->host());
+    std::unique_ptr<QWidget> host(editor);
     int checked = 0;
     for (const auto &entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file() || entry.path().extension() != ".json")

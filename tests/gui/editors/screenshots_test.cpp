@@ -6,7 +6,7 @@
 
 #include "gui/i18n.h"
 #include "gui/themes.h"
-#include "gui/widgets/editor_container.h"
+#include "gui/widgets/clickable_widget.h"
 #include "gui/widgets/square_button.h"
 #include "gui/widgets/tabbed_keycodes.h"
 
@@ -30,8 +30,8 @@ TEST_F(SimEditors, Screenshots)
     QTemporaryDir state;
     const Json scenario = {{"layout_options", 3}, {"state_file", state.filePath("state.json").toStdString()}};
     start(scenario);
-    auto keymap_page = std::make_unique<EditorContainer>(keymap);
-    auto layout_page = std::make_unique<EditorContainer>(layout);
+    QWidget *keymap_page = keymap;
+    QWidget *layout_page = layout;
     keymap_page->resize(1300, 860);
     layout_page->resize(1100, 600);
     keymap_page->show();
@@ -68,13 +68,11 @@ TEST_F(SimEditors, Screenshots)
     save(*keymap_page, "keymap_8_zoomed.png");
 
     // A restart against the same keyboard memory shows the edits read back.
-    keymap_page.reset();
-    layout_page.reset();
     TearDown();
     SetUp();
     start(scenario);
-    keymap_page = std::make_unique<EditorContainer>(keymap);
-    layout_page = std::make_unique<EditorContainer>(layout);
+    keymap_page = keymap;
+    layout_page = layout;
     keymap_page->resize(1300, 860);
     keymap_page->show();
     save(*keymap_page, "keymap_9_after_restart.png");

@@ -6,6 +6,7 @@
 #include "core/firmware/firmware_fixture.h"
 #include "gui/editor/firmware_flasher.h"
 #include "gui/menus/window_fixture.h"
+#include "gui/prompts.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -25,12 +26,13 @@ class FlasherFixture : public WindowFixture
     void SetUp() override
     {
         WindowFixture::SetUp();
-        FirmwareFlasher::set_backup_offer(
-            [this](FirmwareFlasher &, const QString &message) { offers << message; });
+        nolt::prompts().offer_backup = [this](FirmwareFlasher &, const QString &message) {
+            offers << message;
+        };
     }
     void TearDown() override
     {
-        FirmwareFlasher::set_backup_offer(nullptr);
+        nolt::prompts().offer_backup = nullptr;
         WindowFixture::TearDown();
     }
 

@@ -4,7 +4,7 @@
 // window usable.
 #include "gui/flasher/flasher_fixture.h"
 #include "gui/unlocker.h"
-#include "gui/widgets/editor_container.h"
+#include "gui/widgets/clickable_widget.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -44,7 +44,7 @@ TEST_F(FlasherFixture, TheTabGreetsAKeyboardAndABootloader)
 TEST_F(FlasherFixture, AWholeUpdateKeepsKeymapAndMacrosAndLocksTheKeyboard)
 {
     start_flasher({flash_keyboard(), flash_bootloader()});
-    auto kb = std::static_pointer_cast<NoltKeyboard>(window->autorefresh->current_device)->keyboard;
+    auto kb = std::static_pointer_cast<NoltKeyboard>(window->session->autorefresh->current_device)->keyboard;
     kb->set_key(0, 0, 0, "KC_Q");
     kb->set_key(2, 1, 5, "LSFT(KC_9)");
     Unlocker::unlock(*kb); // the macro buffer is written only once unlocked
@@ -66,11 +66,11 @@ TEST_F(FlasherFixture, AWholeUpdateKeepsKeymapAndMacrosAndLocksTheKeyboard)
     EXPECT_TRUE(keyboard_locked(*sim, 0));
     EXPECT_EQ(flasher().progress_bar->value(), 100);
     EXPECT_FALSE(flasher().busy());
-    EXPECT_EQ(window->ui_lock_count, 0);
+    EXPECT_EQ(window->session->ui_lock_count(), 0);
     EXPECT_TRUE(flasher().btn_flash->isEnabled());
     EXPECT_FALSE(flasher().kept_layout());
     // The forced pass at the end loaded the rebooted keyboard into the window.
-    auto now = std::static_pointer_cast<NoltKeyboard>(window->autorefresh->current_device);
+    auto now = std::static_pointer_cast<NoltKeyboard>(window->session->autorefresh->current_device);
     ASSERT_TRUE(now && now->keyboard);
     EXPECT_EQ(now->keyboard->image().layout.at({0, 0, 0}), "KC_Q");
     EXPECT_EQ(now->keyboard->image().layout.at({2, 1, 5}), "LSFT(KC_9)");
@@ -88,7 +88,7 @@ TEST_F(FlasherFixture, WithTheCheckBoxClearedNothingIsKeptNorWaitedFor)
     EXPECT_EQ(kasu_commands(*sim, 1, 0x04), 0u);
     EXPECT_EQ(sleeps_of(1000), 1) << "one second before the bootloader was found, none after flashing";
     EXPECT_EQ(flasher().progress_bar->value(), 100);
-    EXPECT_EQ(window->ui_lock_count, 0);
+    EXPECT_EQ(window->session->ui_lock_count(), 0);
     EXPECT_TRUE(keyboard_locked(*sim, 0)) << "a normal start keeps the lock";
 }
 
@@ -97,7 +97,7 @@ TEST_F(FlasherFixture, ABootloaderSelectedDirectlyIsFlashedAtOnce)
     Json boot = flash_bootloader();
     boot["present"] = true;
     start_flasher({flash_keyboard({{"present", false}}), boot});
-    ASSERT_EQ(window->autorefresh->current_device->kind(), NoltDevice::Kind::Bootloader);
+    ASSERT_EQ(window->session->autorefresh->current_device->kind(), NoltDevice::Kind::Bootloader);
     EXPECT_TRUE(flasher().chk_restore_keymap->isHidden());
     flasher().selected_firmware_path = write_package(make_package());
     flasher().on_click_flash();
@@ -106,9 +106,9 @@ TEST_F(FlasherFixture, ABootloaderSelectedDirectlyIsFlashedAtOnce)
     EXPECT_EQ(sleeps_of(1000), 0);
     EXPECT_EQ(kasu_commands(*sim, 1, 0x04), 0u);
     EXPECT_EQ(bootloader_image(*sim, 1).size(), 128u);
-    EXPECT_EQ(window->ui_lock_count, 0);
+    EXPECT_EQ(window->session->ui_lock_count(), 0);
     // The forced pass found the keyboard the bootloader started.
-    EXPECT_EQ(window->autorefresh->current_device->kind(), NoltDevice::Kind::Keyboard);
+    EXPECT_EQ(window->session->autorefresh->current_device->kind(), NoltDevice::Kind::Keyboard);
 }
 
 TEST_F(FlasherFixture, PackagesThatCannotBeFlashedAreRefusedBeforeTheUiIsLocked)
@@ -135,12 +135,12 @@ TEST_F(FlasherFixture, PackagesThatCannotBeFlashedAreRefusedBeforeTheUiIsLocked)
     for (const Case &c : cases) {
         sim->clear_exchanges();
         flasher().selected_firmware_path = write_package(Bytes(c.size, 0x11));
-        const bool was_locked_before = window->ui_lock_count > 0;
+        const bool was_locked_before = window->session->ui_lock_count() > 0;
         flasher().on_click_flash();
-        locks += window->ui_lock_count;
+        locks += window->session->ui_lock_count();
         EXPECT_FALSE(was_locked_before);
         EXPECT_EQ(log_lines().last(), c.message) << c.what;
-        EXPECT_EQ(window->ui_lock_count, 0) << c.what;
+        EXPECT_EQ(window->session->ui_lock_count(), 0) << c.what;
         EXPECT_TRUE(flasher().btn_flash->isEnabled()) << c.what;
         EXPECT_TRUE(sim->exchanges().empty()) << c.what;
         EXPECT_FALSE(log_lines().contains(QStringLiteral("Preparing to flash..."))) << c.what;
@@ -184,7 +184,7 @@ TEST_F(FlasherFixture, FailedRunsEndWithTheirMessageAndTheWindowUsable)
         flash(make_package({payload_of(200)}));
         EXPECT_EQ(log_lines().last(), c.message) << c.what;
         EXPECT_FALSE(flasher().busy()) << c.what;
-        EXPECT_EQ(window->ui_lock_count, 0) << c.what;
+        EXPECT_EQ(window->session->ui_lock_count(), 0) << c.what;
         EXPECT_TRUE(flasher().btn_flash->isEnabled() && flasher().btn_select_file->isEnabled()) << c.what;
         EXPECT_TRUE(window->combobox_devices->isEnabled() && window->tabs->isEnabled()) << c.what;
         // The keyboard left the list, and the tab may go with it: the message is in a box too.
@@ -223,7 +223,7 @@ TEST_F(FlasherFixture, ALayoutThatCannotBeRestoredIsKeptAndOfferedForSaving)
         EXPECT_EQ(offers, QStringList{c.message}) << c.what;
         ASSERT_TRUE(flasher().kept_layout()) << c.what;
         EXPECT_FALSE(flasher().btn_save_backup->isHidden()) << c.what;
-        EXPECT_EQ(window->ui_lock_count, 0) << c.what;
+        EXPECT_EQ(window->session->ui_lock_count(), 0) << c.what;
         const std::string kept(flasher().kept_layout()->begin(), flasher().kept_layout()->end());
         EXPECT_NE(kept.find("\"layout\""), std::string::npos) << c.what;
     }
@@ -266,7 +266,7 @@ TEST_F(FlasherFixture, TheDefaultKeeperCarriesTheSavedLayoutFileAcrossTheFlash)
 {
     start_flasher({flash_keyboard(), flash_bootloader()});
     flasher().keeper = default_layout_keeper();
-    auto kb = std::static_pointer_cast<NoltKeyboard>(window->autorefresh->current_device)->keyboard;
+    auto kb = std::static_pointer_cast<NoltKeyboard>(window->session->autorefresh->current_device)->keyboard;
     kb->set_key(1, 2, 3, "KC_Z");
     Unlocker::unlock(*kb); // the macro buffer is written only once unlocked
     kb->restore_macros(Json::parse(R"([[["text", "kept"]]])"));
@@ -280,7 +280,7 @@ TEST_F(FlasherFixture, TheDefaultKeeperCarriesTheSavedLayoutFileAcrossTheFlash)
     EXPECT_EQ(after.macro_buffer, before.macro_buffer);
     EXPECT_TRUE(keyboard_locked(*sim, 0));
     EXPECT_FALSE(flasher().kept_layout());
-    EXPECT_EQ(window->ui_lock_count, 0);
+    EXPECT_EQ(window->session->ui_lock_count(), 0);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 

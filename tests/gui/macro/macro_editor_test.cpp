@@ -210,7 +210,7 @@ TEST_F(MacroEditorSim, OlderGenerationsLoseDelaysAndTwoByteKeys)
         down.btn_plus->click();
         down.widgets[0]->set_keycode("LCTL(KC_B)");
         EXPECT_EQ(saved(0), c.two_byte_keys ? R"j([["down","LCTL(KC_B)"]])j" : R"([["down","KC_TRNS"]])");
-        delete editor->host();
+        delete editor;
         editor = nullptr;
         flush();
         device->close();

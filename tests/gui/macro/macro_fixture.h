@@ -14,6 +14,7 @@
 #include "gui/editor/macro_recorder.h"
 #include "gui/i18n.h"
 #include "gui/macro/macro_tab.h"
+#include "gui/prompts.h"
 #include "gui/unlocker.h"
 #include "gui/widgets/key_widget.h"
 
@@ -50,20 +51,20 @@ class MacroEditorSim : public ::testing::Test
         nolt::set_language("en");
         nolt::reset_keycodes();
         nolt::install_protocol();
-        nolt::Unlocker::install(nullptr, nullptr);
-        nolt::MacroRecorder::set_warning_reporter([this](const QString &text) { warnings.push_back(text); });
+        nolt::Unlocker::install(nullptr);
+        nolt::prompts().recording_failed = [this](const QString &text) { warnings.push_back(text); };
     }
     void TearDown() override
     {
         if (editor)
-            delete editor->host();
+            delete editor;
         editor = nullptr;
         flush();
         if (device)
             device->close();
         device.reset();
-        nolt::MacroRecorder::set_warning_reporter(nullptr);
-        nolt::Unlocker::set_unlock_function(nullptr);
+        nolt::prompts().recording_failed = nullptr;
+        nolt::prompts().unlock = nullptr;
         nolt::hidproxy::set_backend(nullptr);
         nolt::set_keyboard_loader(nullptr);
         nolt::reset_keycodes();
@@ -91,7 +92,7 @@ class MacroEditorSim : public ::testing::Test
         auto rec = std::make_unique<StandInRecorder>();
         recorder = rec.get();
         editor = new nolt::MacroRecorder(std::move(rec));
-        editor->host()->resize(1000, 700);
+        editor->resize(1000, 700);
         editor->rebuild(device);
         ASSERT_TRUE(editor->valid());
         sim->clear_exchanges();

@@ -6,7 +6,7 @@
 #include "gui/macro/macro_action_ui.h"
 #include "gui/textbox_window.h"
 #include "gui/themes.h"
-#include "gui/widgets/editor_container.h"
+#include "gui/widgets/clickable_widget.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -30,7 +30,7 @@ TEST_F(MacroEditorSim, Screenshots)
     Theme::set_theme("Dark");
     editor = new MacroRecorder(std::make_unique<StandInRecorder>());
     editor->rebuild(device);
-    auto page = std::make_unique<EditorContainer>(editor);
+    QWidget *page = editor;
     page->resize(1100, 640);
     page->show();
 
@@ -70,6 +70,5 @@ TEST_F(MacroEditorSim, Screenshots)
         ->set_keycode("0xff01");
     editor->tabs->setCurrentIndex(0);
     save(*page, "macros_5_kept_exactly_and_refusal.png");
-    page.reset();
     set_language("en");
 }

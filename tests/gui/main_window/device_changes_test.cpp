@@ -2,6 +2,7 @@
 // the event loops of message boxes, colour and file dialogs, while editors are
 // built, and under the user's eyes (its size).
 #include "gui/main_window/window_on_sim.h"
+#include "gui/prompts.h"
 
 #include "core/device/util.h"
 #include "gui/application.h"
@@ -63,19 +64,19 @@ class DeviceChanges : public WindowOnSim
     void SetUp() override
     {
         WindowOnSim::SetUp();
-        Application::set_error_reporter([this](const QString &e) { errors << e; });
+        nolt::prompts().error = [this](const QString &e) { errors << e; };
     }
     void TearDown() override
     {
-        Application::set_error_reporter(nullptr);
+        nolt::prompts().error = nullptr;
         WindowOnSim::TearDown();
     }
 
     BasicEditor *editor(const char *label) const
     {
-        for (const auto &row : window->editors)
-            if (QString::fromLatin1(row.label) == QLatin1String(label))
-                return row.editor;
+        for (const auto &row : window->pages)
+            if (QString::fromLatin1(row.title) == QLatin1String(label))
+                return row.page;
         return nullptr;
     }
     // What happens inside a dialog's loop: the first keyboard leaves the bus
@@ -315,7 +316,7 @@ TEST_F(DeviceChanges, AnUnpluggedKeyboardFailsWithoutTheRetryWait)
     Unlocker::poll_interval_ms = 200;
     EXPECT_EQ(polls, 2);
     EXPECT_LT(slept, 1000) << "the error shows within a second of the unplug";
-    EXPECT_EQ(window->ui_lock_count, 0);
+    EXPECT_EQ(window->session->ui_lock_count(), 0);
     EXPECT_TRUE(window->tabs->isEnabled());
 }
 

@@ -205,10 +205,10 @@ TEST_F(WindowOnSim, AListFromAPassOverlappedByTheForcedFirstPassIsDropped)
          {{std::to_string(0x5641 * 65536 + 0x42), Json::parse(definition.readAll().toStdString())}}}};
 
     hooked->during_next_enumeration = [&] {
-        window->autorefresh->load_via_stack(QByteArray::fromStdString(stack_json.dump()));
+        window->session->autorefresh->load_via_stack(QByteArray::fromStdString(stack_json.dump()));
         window->on_click_refresh();
     };
-    window->autorefresh->update(); // the earlier pass: its list has no keyboard
+    window->session->autorefresh->update(); // the earlier pass: its list has no keyboard
     settle();
     EXPECT_EQ(chooser(), QStringList{"Lumo Plain [VIA]"});
     EXPECT_EQ(current_path(), sim->desc(0).path);
@@ -222,24 +222,4 @@ TEST_F(WindowOnSim, AListFromAPassOverlappedByTheForcedFirstPassIsDropped)
     pass();
     EXPECT_EQ(requests(0, CMD_VIA_KEYMAP_GET_BUFFER), reads);
     EXPECT_EQ(chooser(), QStringList{"Lumo Plain [VIA]"});
-}
-
-TEST(EditorContainerPages, APageShowsItsEditorButNeverEndsIt)
-{
-    QPointer<LayoutEditor> editor = new LayoutEditor();
-    QWidget *host = editor->host();
-    auto first = std::make_unique<EditorContainer>(editor);
-    auto second = std::make_unique<EditorContainer>(editor); // takes the editor over
-    EXPECT_EQ(host->parentWidget(), second.get());
-    first.reset();
-    ASSERT_FALSE(editor.isNull());
-    second.reset(); // the last page hands it back
-    ASSERT_FALSE(editor.isNull());
-    EXPECT_EQ(host->parentWidget(), nullptr);
-    EXPECT_TRUE(host->isHidden());
-    auto third = std::make_unique<EditorContainer>(editor);
-    EXPECT_EQ(host->parentWidget(), third.get());
-    third.reset();
-    delete host; // its owner ends it
-    EXPECT_TRUE(editor.isNull());
 }

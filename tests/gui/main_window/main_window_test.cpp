@@ -5,6 +5,7 @@
 #include "gui/application.h"
 #include "gui/autorefresh.h"
 #include "gui/main_window.h"
+#include "gui/prompts.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -75,31 +76,31 @@ TEST(MainWindow, DevicesFillTheChooserAndTheFirstIsOpened)
     EXPECT_EQ(w.combobox_devices->itemText(1), "Lumo Two");
     EXPECT_TRUE(w.no_device_page->isHidden());
     EXPECT_FALSE(w.tabs->isHidden());
-    ASSERT_NE(w.autorefresh->current_device, nullptr);
-    EXPECT_EQ(w.autorefresh->current_device->desc.path, "a");
-    EXPECT_NE(w.autorefresh->current_device->dev, nullptr);
+    ASSERT_NE(w.session->autorefresh->current_device, nullptr);
+    EXPECT_EQ(w.session->autorefresh->current_device->desc.path, "a");
+    EXPECT_NE(w.session->autorefresh->current_device->dev, nullptr);
 
     // A refill alone never opens a device, and keeps the current entry.
     w.combobox_devices->setCurrentIndex(1);
-    const auto selected = w.autorefresh->current_device;
+    const auto selected = w.session->autorefresh->current_device;
     EXPECT_EQ(selected->desc.path, "b");
     fake.backend->descs = {keyboard("b", "Two"), keyboard("c", "Three")};
-    w.autorefresh->update();                            // "b" still there: changed is false
-    EXPECT_EQ(w.autorefresh->current_device, selected); // same object, not reopened
+    w.session->autorefresh->update();                            // "b" still there: changed is false
+    EXPECT_EQ(w.session->autorefresh->current_device, selected); // same object, not reopened
     EXPECT_NE(selected->dev, nullptr);
     EXPECT_EQ(w.combobox_devices->currentText(), "Lumo Two");
 
     // The selected keyboard goes while another stays: the first remaining one is opened.
     fake.backend->descs = {keyboard("c", "Three")};
-    w.autorefresh->update();
-    EXPECT_EQ(w.autorefresh->current_device->desc.path, "c");
-    EXPECT_NE(w.autorefresh->current_device->dev, nullptr);
+    w.session->autorefresh->update();
+    EXPECT_EQ(w.session->autorefresh->current_device->desc.path, "c");
+    EXPECT_NE(w.session->autorefresh->current_device->dev, nullptr);
     EXPECT_EQ(selected->dev, nullptr); // the previous one was closed
 
     fake.backend->descs.clear();
-    w.autorefresh->update();
+    w.session->autorefresh->update();
     EXPECT_FALSE(w.no_device_page->isHidden());
-    EXPECT_EQ(w.autorefresh->current_device, nullptr);
+    EXPECT_EQ(w.session->autorefresh->current_device, nullptr);
 }
 
 TEST(MainWindow, UiLocksNest)
@@ -107,18 +108,18 @@ TEST(MainWindow, UiLocksNest)
     clear_settings();
     ScopedFakeBackend fake;
     MainWindow w(context(), false);
-    w.lock_ui();
-    w.lock_ui();
-    EXPECT_TRUE(w.autorefresh->thread->is_locked());
-    w.unlock_ui();
+    w.session->lock_ui();
+    w.session->lock_ui();
+    EXPECT_TRUE(w.session->autorefresh->thread->is_locked());
+    w.session->unlock_ui();
     EXPECT_FALSE(w.combobox_devices->isEnabled());
     EXPECT_FALSE(w.btn_refresh_devices->isEnabled());
-    EXPECT_TRUE(w.autorefresh->thread->is_locked());
-    w.unlock_ui();
+    EXPECT_TRUE(w.session->autorefresh->thread->is_locked());
+    w.session->unlock_ui();
     EXPECT_TRUE(w.combobox_devices->isEnabled());
     EXPECT_TRUE(w.tabs->isEnabled());
-    EXPECT_FALSE(w.autorefresh->thread->is_locked());
-    EXPECT_EQ(w.ui_lock_count, 0);
+    EXPECT_FALSE(w.session->autorefresh->thread->is_locked());
+    EXPECT_EQ(w.session->ui_lock_count(), 0);
 }
 
 TEST(MainWindow, GeometryIsStoredAndRestoredOnlyWhereItFits)
@@ -176,7 +177,7 @@ TEST(MainWindow, BrokenCachedDefinitionStackIsLoggedAndSetAsideAndStartupGoesOn)
         f.close();
         {
             MainWindow w(context(), false);
-            EXPECT_EQ(w.autorefresh->thread->via_stack_json()["definitions"], Json::object());
+            EXPECT_EQ(w.session->autorefresh->thread->via_stack_json()["definitions"], Json::object());
         }
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_EQ(warnings[0].rfind("Failed to parse stored via_keyboards.json: ", 0), 0u) << warnings[0];
@@ -208,10 +209,10 @@ class Throwing : public QObject
 TEST(Application, ErrorsEscapingAnEventHandlerAreReportedAndTheProgramGoesOn)
 {
     QStringList reported;
-    Application::set_error_reporter([&](const QString &m) { reported << m; });
+    nolt::prompts().error = [&](const QString &m) { reported << m; };
     Throwing t;
     QEvent e(QEvent::User);
     EXPECT_FALSE(QCoreApplication::sendEvent(&t, &e));
-    Application::set_error_reporter(nullptr);
+    nolt::prompts().error = nullptr;
     EXPECT_EQ(reported, QStringList{"failed to communicate with the device"});
 }

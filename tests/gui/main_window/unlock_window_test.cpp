@@ -13,7 +13,9 @@
 #include "gui/editor/keymap_editor.h"
 #include "gui/editor/matrix_test.h"
 #include "gui/i18n.h"
+#include "gui/keyboard_session.h"
 #include "gui/main_window.h"
+#include "gui/prompts.h"
 #include "gui/temp_settings.h"
 #include "gui/unlocker.h"
 #include "gui/widgets/keyboard_widget.h"
@@ -40,7 +42,7 @@ class WindowUnlock : public ::testing::Test
         set_language("en");
         reset_keycodes();
         install_protocol();
-        MainWindow::set_warning_reporter([this](const QString &text) { warnings << text; });
+        nolt::prompts().warning = [this](const QString &text) { warnings << text; };
         Unlocker::poll_interval_ms = 1000000; // the wait steps below poll, not the timer
     }
     void TearDown() override
@@ -48,8 +50,8 @@ class WindowUnlock : public ::testing::Test
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Unlocker::poll_interval_ms = 200;
-        MainWindow::set_warning_reporter(nullptr);
-        Unlocker::set_unlock_function(nullptr);
+        nolt::prompts().warning = nullptr;
+        nolt::prompts().unlock = nullptr;
         hidproxy::set_backend(nullptr);
         set_keyboard_loader(nullptr);
         reset_keycodes();
@@ -78,8 +80,9 @@ class WindowUnlock : public ::testing::Test
             return;
         ++steps;
         // The window may still be under construction: reach it as the dialog does.
-        MainWindow *w = Unlocker::global_main_window;
-        locked_during_wait = locked_during_wait && w && w->ui_lock_count == 1 && !w->tabs->isEnabled() &&
+        KeyboardSession *s = Unlocker::global_session;
+        auto *w = s ? qobject_cast<MainWindow *>(s->parent()) : nullptr;
+        locked_during_wait = locked_during_wait && w && s->ui_lock_count() == 1 && !w->tabs->isEnabled() &&
                              !w->combobox_devices->isEnabled();
         Unlocker::active()->poller();
     }};
@@ -94,7 +97,7 @@ class WindowUnlock : public ::testing::Test
 TEST_F(WindowUnlock, BootKeycodeFromTheKeymapEditorWaitsForTheUnlockWithTheWindowLocked)
 {
     start();
-    auto *kb = dynamic_cast<NoltKeyboard *>(window->autorefresh->current_device.get());
+    auto *kb = dynamic_cast<NoltKeyboard *>(window->session->autorefresh->current_device.get());
     ASSERT_TRUE(kb && kb->keyboard);
     KeyboardWidget &drawing = *window->keymap_editor->container;
     drawn::KeyWidget *key = nullptr;
@@ -110,7 +113,7 @@ TEST_F(WindowUnlock, BootKeycodeFromTheKeymapEditorWaitsForTheUnlockWithTheWindo
     window->keymap_editor->set_key(RESET_KEYCODE);
     EXPECT_GE(steps, 3);
     EXPECT_TRUE(locked_during_wait);
-    EXPECT_EQ(window->ui_lock_count, 0);
+    EXPECT_EQ(window->session->ui_lock_count(), 0);
     EXPECT_TRUE(window->tabs->isEnabled());
     EXPECT_TRUE(window->combobox_devices->isEnabled());
     EXPECT_EQ(kb->keyboard->image().layout.at({0, *key->desc.row, *key->desc.col}), RESET_KEYCODE);
@@ -126,14 +129,14 @@ TEST_F(WindowUnlock, BootKeycodeFromTheKeymapEditorWaitsForTheUnlockWithTheWindo
     drawing.active_key = key;
     window->keymap_editor->set_key(RESET_KEYCODE);
     EXPECT_EQ(steps, 0);
-    EXPECT_EQ(window->ui_lock_count, 0);
+    EXPECT_EQ(window->session->ui_lock_count(), 0);
 }
 
 TEST_F(WindowUnlock, AKeyboardThatVanishesMidUnlockEndsInTheWarningWithTheWindowUnlocked)
 {
     start();
     QStringList errors;
-    Application::set_error_reporter([&](const QString &text) { errors << text; });
+    nolt::prompts().error = [&](const QString &text) { errors << text; };
     KeyboardWidget &drawing = *window->keymap_editor->container;
     drawing.active_key = drawing.widgets.back();
     ASSERT_TRUE(drawing.active_key->desc.row);
@@ -145,18 +148,18 @@ TEST_F(WindowUnlock, AKeyboardThatVanishesMidUnlockEndsInTheWarningWithTheWindow
         window->keymap_editor, [this] { window->keymap_editor->set_key(RESET_KEYCODE); },
         Qt::QueuedConnection);
     QCoreApplication::processEvents();
-    Application::set_error_reporter(nullptr);
+    nolt::prompts().error = nullptr;
 
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(Unlocker::active(), nullptr);
-    EXPECT_EQ(window->ui_lock_count, 0);
+    EXPECT_EQ(window->session->ui_lock_count(), 0);
     EXPECT_TRUE(window->tabs->isEnabled());
     EXPECT_TRUE(window->combobox_devices->isEnabled());
     EXPECT_EQ(sim->count_requests(0, {CMD_VIA_SET_KEYCODE}), 0u);
 
     // The list refreshes afterwards: the vanished keyboard is gone.
-    window->autorefresh->update();
+    window->session->autorefresh->update();
     QCoreApplication::processEvents();
     EXPECT_EQ(window->combobox_devices->count(), 0);
 }
@@ -177,9 +180,9 @@ TEST_F(WindowUnlock, AKeyboardFoundInTheMiddleOfAnUnlockFinishesItAndIsReadAgain
     });
     EXPECT_GE(steps, 3);
     EXPECT_TRUE(locked_during_wait);
-    EXPECT_EQ(window->ui_lock_count, 0);
+    EXPECT_EQ(window->session->ui_lock_count(), 0);
     EXPECT_EQ(sim->count_requests(0, {CMD_VIA_GET_LAYER_COUNT}), 2u) << "loaded, then read again";
-    auto *kb = dynamic_cast<NoltKeyboard *>(window->autorefresh->current_device.get());
+    auto *kb = dynamic_cast<NoltKeyboard *>(window->session->autorefresh->current_device.get());
     ASSERT_TRUE(kb && kb->keyboard);
     EXPECT_EQ(kb->keyboard->get_unlock_status(), 1);
     EXPECT_FALSE(window->tabs->isHidden());

@@ -15,9 +15,10 @@
 #include "gui/editor/layout_editor.h"
 #include "gui/i18n.h"
 #include "gui/main_window.h"
+#include "gui/prompts.h"
 #include "gui/temp_settings.h"
 #include "gui/themes.h"
-#include "gui/widgets/editor_container.h"
+#include "gui/widgets/clickable_widget.h"
 #include "gui/widgets/keyboard_widget.h"
 #include "gui/widgets/square_button.h"
 #include "gui/widgets/tabbed_keycodes.h"
@@ -56,13 +57,13 @@ class VirtualKeyboard : public ::testing::Test
         install_protocol();
         // No keyboard on the bus.
         hidproxy::set_backend(sim::SimBackend::from_json({{"devices", Json::array()}}, "."));
-        MainWindow::set_warning_reporter([this](const QString &text) { warnings << text; });
+        nolt::prompts().warning = [this](const QString &text) { warnings << text; };
     }
     void TearDown() override
     {
         window.reset();
         settle();
-        MainWindow::set_warning_reporter(nullptr);
+        nolt::prompts().warning = nullptr;
         hidproxy::set_backend(nullptr);
         set_keyboard_loader(nullptr);
         set_dummy_keyboard_loader(nullptr);
@@ -104,7 +105,7 @@ class VirtualKeyboard : public ::testing::Test
 
     Keyboard &keyboard()
     {
-        auto *device = dynamic_cast<NoltKeyboard *>(window->autorefresh->current_device.get());
+        auto *device = dynamic_cast<NoltKeyboard *>(window->session->autorefresh->current_device.get());
         EXPECT_NE(device, nullptr);
         EXPECT_NE(device->keyboard, nullptr);
         return *device->keyboard;
@@ -197,7 +198,7 @@ TEST_F(VirtualKeyboard, NoDevicePageButtonOpensTheBuiltInBoardAndItsEditors)
     EXPECT_EQ(kb.exchange_count, 0u);
 
     // A periodic pass with still no keyboard keeps the offline board as it is.
-    window->autorefresh->update();
+    window->session->autorefresh->update();
     settle();
     EXPECT_EQ(&keyboard(), &kb);
     EXPECT_EQ(kb.image().layout.at({0, 1, 1}), "KC_A");

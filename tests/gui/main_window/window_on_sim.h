@@ -18,8 +18,9 @@
 #include "gui/i18n_dict.h"
 #include "gui/links.h"
 #include "gui/main_window.h"
+#include "gui/prompts.h"
 #include "gui/temp_settings.h"
-#include "gui/widgets/editor_container.h"
+#include "gui/widgets/clickable_widget.h"
 #include "gui/widgets/keyboard_widget.h"
 
 #include <QComboBox>
@@ -87,13 +88,13 @@ class WindowOnSim : public ::testing::Test
         set_language("en");
         reset_keycodes();
         install_protocol();
-        MainWindow::set_warning_reporter([this](const QString &text) { warnings << text; });
+        nolt::prompts().warning = [this](const QString &text) { warnings << text; };
     }
     void TearDown() override
     {
         window.reset();
         settle();
-        MainWindow::set_warning_reporter(nullptr);
+        nolt::prompts().warning = nullptr;
         hidproxy::set_backend(nullptr);
         set_keyboard_loader(nullptr);
         reset_keycodes();
@@ -127,7 +128,7 @@ class WindowOnSim : public ::testing::Test
     // A periodic pass of the refresh thread, run here so the test decides when.
     void pass()
     {
-        window->autorefresh->update();
+        window->session->autorefresh->update();
         settle();
     }
     void choose(int index)
@@ -152,7 +153,7 @@ class WindowOnSim : public ::testing::Test
     }
     std::string current_path() const
     {
-        const auto &d = window->autorefresh->current_device;
+        const auto &d = window->session->autorefresh->current_device;
         return d ? d->desc.path : "";
     }
     size_t requests(size_t device, uint8_t command) const { return sim->count_requests(device, {command}); }
@@ -164,13 +165,13 @@ class WindowOnSim : public ::testing::Test
         EXPECT_EQ(tab_labels(), labels);
         EXPECT_FALSE(window->tabs->isHidden());
         EXPECT_TRUE(window->no_device_page->isHidden());
-        auto *kb = dynamic_cast<NoltKeyboard *>(window->autorefresh->current_device.get());
+        auto *kb = dynamic_cast<NoltKeyboard *>(window->session->autorefresh->current_device.get());
         ASSERT_NE(kb, nullptr);
         ASSERT_NE(kb->keyboard, nullptr);
         EXPECT_EQ(window->keymap_editor->keyboard, kb->keyboard);
         EXPECT_FALSE(window->keymap_editor->container->widgets.empty());
         EXPECT_TRUE(window->keymap_editor->container->isEnabled());
-        EXPECT_EQ(window->keymap_editor->host()->parentWidget(), window->tabs->widget(0));
+        EXPECT_EQ(window->tabs->widget(0), window->keymap_editor);
     }
     void expect_no_device()
     {

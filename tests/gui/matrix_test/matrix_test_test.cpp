@@ -10,6 +10,7 @@
 #include "core/sim/sim_backend.h"
 #include "gui/editor/layout_editor.h"
 #include "gui/editor/matrix_test.h"
+#include "gui/prompts.h"
 #include "gui/unlocker.h"
 #include "gui/widgets/keyboard_widget.h"
 
@@ -34,7 +35,7 @@ TEST(MatrixTestValidity, ByMatrixSizeAndProtocol)
     };
     // Each editor is the layout of its host widget, which owns it.
     auto *layout = new LayoutEditor();
-    auto *tester = new MatrixTest(layout);
+    auto *tester = new MatrixTest();
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.rows << "x" << c.cols << " nolt " << c.nolt);
         auto device = std::make_shared<NoltKeyboard>(DeviceDesc{});
@@ -48,8 +49,8 @@ TEST(MatrixTestValidity, ByMatrixSizeAndProtocol)
     }
     tester->rebuild(nullptr);
     EXPECT_FALSE(tester->valid());
-    delete tester->host();
-    delete layout->host();
+    delete tester;
+    delete layout;
 }
 
 TEST(MatrixTestDecode, TenColumnsPutColumnsZeroToSevenInTheRowsLastByte)
@@ -77,18 +78,18 @@ class SimMatrix : public ::testing::Test
     {
         reset_keycodes();
         install_protocol();
-        Unlocker::install(nullptr, nullptr);
+        Unlocker::install(nullptr);
     }
     void TearDown() override
     {
         if (tester)
-            delete tester->host();
+            delete tester;
         if (layout)
-            delete layout->host();
+            delete layout;
         if (device)
             device->close();
         device.reset();
-        Unlocker::set_unlock_function(nullptr);
+        nolt::prompts().unlock = nullptr;
         hidproxy::set_backend(nullptr);
         set_keyboard_loader(nullptr);
         reset_keycodes();
@@ -107,10 +108,10 @@ class SimMatrix : public ::testing::Test
         device = std::make_shared<NoltKeyboard>(sim->desc(0));
         device->open();
         layout = new LayoutEditor();
-        layout->host();
+        layout;
         layout->rebuild(device);
-        tester = new MatrixTest(layout);
-        tester->host()->show();
+        tester = new MatrixTest();
+        tester->show();
         tester->rebuild(device);
         ASSERT_TRUE(tester->valid());
     }

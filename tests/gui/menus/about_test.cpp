@@ -24,7 +24,7 @@ using About = WindowFixture;
 
 QStringList report_of(MainWindow &w)
 {
-    auto *device = dynamic_cast<NoltKeyboard *>(w.autorefresh->current_device.get());
+    auto *device = dynamic_cast<NoltKeyboard *>(w.session->autorefresh->current_device.get());
     QStringList lines;
     if (device && device->keyboard)
         for (const std::string &line : about_keyboard_report(*device, *device->keyboard))
@@ -65,7 +65,8 @@ TEST_F(About, KeyboardReportOfTheSelectedKeyboard)
          true,
          "About Lumo 65 Glow [VIA]",
          {"Sideloaded JSON, Nolt functionality is disabled", "Nolt keyboard ID: -0000001",
-          "Macro delays: unsupported - sideloaded keyboard", "Layer Lock: unsupported - sideloaded keyboard"}},
+          "Macro delays: unsupported - sideloaded keyboard",
+          "Layer Lock: unsupported - sideloaded keyboard"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +102,7 @@ TEST_F(About, KeyboardReportIsASnapshot)
     window->about_keyboard_act->trigger();
     ASSERT_FALSE(window->about_keyboard_dlg.isNull());
     const QString before = window->about_keyboard_dlg->report();
-    auto *device = dynamic_cast<NoltKeyboard *>(window->autorefresh->current_device.get());
+    auto *device = dynamic_cast<NoltKeyboard *>(window->session->autorefresh->current_device.get());
     device->keyboard->nolt_protocol = 3;
     EXPECT_EQ(window->about_keyboard_dlg->report(), before);
 }

@@ -3,6 +3,7 @@
 #include "core/protocol/layout_file.h"
 #include "gui/editor/keymap_editor.h"
 #include "gui/menus/window_fixture.h"
+#include "gui/prompts.h"
 
 #include <QTemporaryDir>
 
@@ -20,7 +21,7 @@ class LayoutFileSize : public WindowFixture
   public:
     void TearDown() override
     {
-        KeymapEditor::set_question_asker(nullptr);
+        nolt::prompts().ask = nullptr;
         WindowFixture::TearDown();
     }
 };
@@ -28,7 +29,7 @@ class LayoutFileSize : public WindowFixture
 TEST_F(LayoutFileSize, ALargeFileLoadsInTheWindowInLinearTime)
 {
     start({sixty_knob()});
-    KeymapEditor::set_question_asker([](const QString &) { return true; });
+    nolt::prompts().ask = [](const QString &) { return true; };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
 

@@ -4,6 +4,7 @@
 // cannot be written.
 #include "gui/editor/keymap_editor.h"
 #include "gui/menus/window_fixture.h"
+#include "gui/prompts.h"
 #include "gui/unlocker.h"
 
 #include <QAbstractButton>
@@ -57,14 +58,14 @@ class LayoutFileCommands : public WindowFixture
     {
         WindowFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
-        KeymapEditor::set_question_asker([this](const QString &text) {
+        nolt::prompts().ask = [this](const QString &text) {
             questions << text;
             return answer;
-        });
+        };
     }
     void TearDown() override
     {
-        KeymapEditor::set_question_asker(nullptr);
+        nolt::prompts().ask = nullptr;
         WindowFixture::TearDown();
     }
 
@@ -204,7 +205,7 @@ TEST_F(LayoutFileCommands, WhatTheKeyboardDidNotTakeIsReported)
     doc["layout"][0][0][0] = "QK_BOOT";
     doc["layout"][0][0][1] = "KC_ENTER";
     write_file(file("boot.nlt"), doc.dump());
-    Unlocker::set_unlock_function([](Keyboard &) { return true; }); // the keyboard stays locked all the same
+    nolt::prompts().unlock = [](Keyboard &) { return true; }; // the keyboard stays locked all the same
     window->load_layout_file(file("boot.nlt"));
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith(QString::fromUtf8("键盘未接受完整的布局文件。\n\n已写入按键：1\n")))
@@ -260,7 +261,7 @@ TEST_F(LayoutFileCommands, ReportInChineseForAPersonToLookAt)
     window->message_box->close();
 
     // The question as the user sees it.
-    KeymapEditor::set_question_asker(nullptr);
+    nolt::prompts().ask = nullptr;
     QTimer::singleShot(300, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {

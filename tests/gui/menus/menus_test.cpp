@@ -9,14 +9,14 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QFile>
-#include <QDir>
 #include <QTest>
 #include <QTimer>
 
@@ -340,7 +340,7 @@ TEST_F(Menus, SecurityCommandsLockUnlockAndReboot)
     window->security_unlock_act->trigger();
     EXPECT_GE(unlock_steps, 3);
     EXPECT_FALSE(firmware_locked(0));
-    EXPECT_EQ(window->ui_lock_count, 0);
+    EXPECT_EQ(window->session->ui_lock_count(), 0);
 
     // Reboot asks for the unlock first (the keyboard is locked again), then jumps.
     window->security_lock_act->trigger();
@@ -351,7 +351,7 @@ TEST_F(Menus, SecurityCommandsLockUnlockAndReboot)
     EXPECT_EQ(sim->count_requests(0, {JUMP_TO_BOOTLOADER}), 1u);
 
     // The next device pass finds the bootloader in its place.
-    window->autorefresh->update();
+    window->session->autorefresh->update();
     QCoreApplication::processEvents();
     ASSERT_EQ(window->combobox_devices->count(), 1);
     EXPECT_TRUE(window->combobox_devices->itemText(0).startsWith("Nolt Bootloader"));

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -61,7 +62,7 @@ class Showcase : public ::testing::Test
     {
         auto *page =
             new ShowcasePage(QStringLiteral(NOLT_RESOURCES "/lumo.png"), "https://home.example/", url);
-        page_host.reset(page->host());
+        page_host.reset(page);
         return *page;
     }
 
@@ -73,14 +74,16 @@ TEST_F(Showcase, LayoutAndTheLoadingView)
 {
     server.answer = [](const QString &) { return std::nullopt; };
     ShowcasePage &page = make_page(server.url());
-    EXPECT_EQ(page.contentsMargins(), QMargins(12, 12, 12, 12));
-    EXPECT_EQ(page.spacing(), 8);
-    ASSERT_EQ(page.count(), 4);
-    EXPECT_EQ(page.itemAt(0)->widget(), page.picture);
-    EXPECT_EQ(page.itemAt(1)->widget(), page.title);
-    EXPECT_EQ(page.itemAt(2)->widget(), page.link);
-    EXPECT_EQ(page.itemAt(3)->widget(), page.view);
-    EXPECT_EQ(page.stretch(3), 1);
+    auto *box = qobject_cast<QVBoxLayout *>(page.layout());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->contentsMargins(), QMargins(12, 12, 12, 12));
+    EXPECT_EQ(box->spacing(), 8);
+    ASSERT_EQ(box->count(), 4);
+    EXPECT_EQ(box->itemAt(0)->widget(), page.picture);
+    EXPECT_EQ(box->itemAt(1)->widget(), page.title);
+    EXPECT_EQ(box->itemAt(2)->widget(), page.link);
+    EXPECT_EQ(box->itemAt(3)->widget(), page.view);
+    EXPECT_EQ(box->stretch(3), 1);
     EXPECT_EQ(page.title->text(), "Lumo");
     EXPECT_EQ(page.link->text(), "<a href=\"https://home.example/\">https://home.example/</a>");
     EXPECT_TRUE(page.link->openExternalLinks());

@@ -12,6 +12,7 @@
 #include "gui/autorefresh.h"
 #include "gui/i18n.h"
 #include "gui/main_window.h"
+#include "gui/prompts.h"
 #include "gui/temp_settings.h"
 #include "gui/themes.h"
 #include "gui/unlocker.h"
@@ -56,7 +57,7 @@ class WindowFixture : public ::testing::Test
         set_language("zh");
         reset_keycodes();
         install_protocol();
-        MainWindow::set_warning_reporter([this](const QString &text) { warnings << text; });
+        nolt::prompts().warning = [this](const QString &text) { warnings << text; };
         Unlocker::poll_interval_ms = 1000000; // the wait steps below poll, not the timer
     }
     void TearDown() override
@@ -64,8 +65,8 @@ class WindowFixture : public ::testing::Test
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Unlocker::poll_interval_ms = 200;
-        MainWindow::set_warning_reporter(nullptr);
-        Unlocker::set_unlock_function(nullptr);
+        nolt::prompts().warning = nullptr;
+        nolt::prompts().unlock = nullptr;
         hidproxy::set_backend(nullptr);
         set_keyboard_loader(nullptr);
         reset_keycodes();
@@ -93,7 +94,7 @@ class WindowFixture : public ::testing::Test
     {
         QFile f(QStringLiteral(NOLT_FIXTURES "/scenarios/via_stack.json"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        window->autorefresh->load_via_stack(f.readAll());
+        window->session->autorefresh->load_via_stack(f.readAll());
         window->on_click_refresh();
     }
 

@@ -13,6 +13,7 @@
 #include "gui/editor/qmk_settings.h"
 #include "gui/editor/rgb_configurator.h"
 #include "gui/i18n.h"
+#include "gui/prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -30,28 +31,28 @@ class EditorTest : public ::testing::Test
         nolt::install_protocol();
         nolt::set_language("en");
         nolt::QmkSettings::initialize(nolt::ApplicationContext(QCoreApplication::applicationDirPath()));
-        nolt::QmkSettings::set_asker([this](const QString &q) {
+        nolt::prompts().ask = [this](const QString &q) {
             questions << q;
             return answer;
-        });
-        nolt::RGBConfigurator::set_color_picker([this](const QColor &initial) {
+        };
+        nolt::prompts().pick_color = [this](const QColor &initial) {
             dialog_started_with = initial;
             return picked;
-        });
-        nolt::RGBConfigurator::set_notifier([this](const QString &m) { notes << m; });
+        };
+        nolt::prompts().notice = [this](const QString &m) { notes << m; };
     }
     void TearDown() override
     {
         if (settings_editor)
-            delete settings_editor->host();
+            delete settings_editor;
         if (lighting_editor)
-            delete lighting_editor->host();
+            delete lighting_editor;
         if (device)
             device->close();
         device.reset();
-        nolt::QmkSettings::set_asker(nullptr);
-        nolt::RGBConfigurator::set_color_picker(nullptr);
-        nolt::RGBConfigurator::set_notifier(nullptr);
+        nolt::prompts().ask = nullptr;
+        nolt::prompts().pick_color = nullptr;
+        nolt::prompts().notice = nullptr;
         nolt::hidproxy::set_backend(nullptr);
         nolt::set_keyboard_loader(nullptr);
         nolt::set_settings_schema(nullptr);
@@ -80,11 +81,11 @@ class EditorTest : public ::testing::Test
     void make_editors()
     {
         settings_editor = new nolt::QmkSettings();
-        settings_editor->host()->resize(900, 600);
-        settings_editor->host()->show();
+        settings_editor->resize(900, 600);
+        settings_editor->show();
         lighting_editor = new nolt::RGBConfigurator();
-        lighting_editor->host()->resize(900, 600);
-        lighting_editor->host()->show();
+        lighting_editor->resize(900, 600);
+        lighting_editor->show();
     }
 
     nolt::Keyboard &kb() { return *device->keyboard; }

@@ -199,7 +199,7 @@ TEST_F(SettingsEditor, AValueOutsideTheUsualRangeIsShownAndSavedAsTheKeyboardHol
         auto *o = option<IntegerOption>(*settings_editor, s.title);
         EXPECT_EQ(o->spinbox->value(), s.value);
         EXPECT_EQ(o->outside_range(), s.outside);
-        EXPECT_EQ(o->note->isVisibleTo(settings_editor->host()), s.outside);
+        EXPECT_EQ(o->note->isVisibleTo(settings_editor), s.outside);
     }
     EXPECT_EQ(option<IntegerOption>(*settings_editor, "Tap count")->note->text(),
               "outside the usual range (0 to 50)");
@@ -220,7 +220,7 @@ TEST_F(SettingsEditor, AValueOutsideTheUsualRangeIsShownAndSavedAsTheKeyboardHol
     // Moved into the range by the user: the note goes, the new value is saved.
     auto *term = option<IntegerOption>(*settings_editor, "Tapping Term");
     term->spinbox->setValue(180);
-    EXPECT_FALSE(term->note->isVisibleTo(settings_editor->host()));
+    EXPECT_FALSE(term->note->isVisibleTo(settings_editor));
     sim->clear_exchanges();
     settings_editor->btn_save->click();
     EXPECT_EQ(count({0xFE, 0x0B, 7, 0, 180, 0}), 1u);

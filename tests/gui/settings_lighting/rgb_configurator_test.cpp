@@ -65,7 +65,7 @@ using LightingEditor = EditorTest;
 TEST_F(LightingEditor, RowsFollowTheDeclaredSystems)
 {
     start("lumo65_glow.json", GLOW);
-    QWidget *host = lighting_editor->host();
+    QWidget *host = lighting_editor;
     ASSERT_TRUE(lighting_editor->valid());
     EXPECT_EQ(lighting_editor->backlight->widgets.size(), 4u);
     EXPECT_EQ(lighting_editor->rgblight->widgets.size(), 6u);
@@ -85,7 +85,7 @@ TEST_F(LightingEditor, RowsFollowTheDeclaredSystems)
     // The same editor for a NoltRGB keyboard: only its four rows.
     device->close();
     start("lumo65_prism.json", prism({1, 2, 3}, 2));
-    host = lighting_editor->host();
+    host = lighting_editor;
     EXPECT_TRUE(hidden(lighting_editor->backlight, host));
     EXPECT_TRUE(hidden(lighting_editor->rgblight, host));
     EXPECT_TRUE(shown(lighting_editor->noltrgb, host));
@@ -112,7 +112,7 @@ TEST_F(LightingEditor, EffectsWithoutColourHideTheColourRow)
 {
     start("lumo65_glow.json", GLOW);
     auto *h = lighting_editor->rgblight;
-    QWidget *host = lighting_editor->host();
+    QWidget *host = lighting_editor;
     h->underglow_effect->setCurrentIndex(0); // "All Off"
     EXPECT_FALSE(h->underglow_color->isVisibleTo(host));
     EXPECT_FALSE(h->lbl_underglow_color->isVisibleTo(host));

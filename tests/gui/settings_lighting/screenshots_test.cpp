@@ -33,10 +33,10 @@ TEST_F(Screenshots, SettingsAndLightingInChinese)
                                  {"rgblight_sat", 240}}},
                                {"faults", {{"settings_get_failures", {19}}}}});
     settings_editor->tabs_widget->setCurrentIndex(2); // Tap-Hold
-    save(settings_editor->host(), "qmk_settings_1_tap_hold.png");
+    save(settings_editor, "qmk_settings_1_tap_hold.png");
     settings_editor->tabs_widget->setCurrentIndex(6); // Mouse keys
-    save(settings_editor->host(), "qmk_settings_2_mouse_keys.png");
-    save(lighting_editor->host(), "lighting_1_backlight_underglow.png");
+    save(settings_editor, "qmk_settings_2_mouse_keys.png");
+    save(lighting_editor, "lighting_1_backlight_underglow.png");
 
     device->close();
     start("lumo65_prism.json",
@@ -44,7 +44,7 @@ TEST_F(Screenshots, SettingsAndLightingInChinese)
            {"noltrgb_supported_effects", {1, 2, 3, 6, 13, 14, 19, 24, 28, 29, 30, 31, 32, 39, 40, 43, 44}},
            {"lighting_state",
             {{"rgb_mode", 24}, {"rgb_speed", 90}, {"rgb_hue", 200}, {"rgb_sat", 255}, {"rgb_val", 150}}}});
-    save(lighting_editor->host(), "lighting_2_noltrgb.png");
+    save(lighting_editor, "lighting_2_noltrgb.png");
     set_language("en");
 }
 

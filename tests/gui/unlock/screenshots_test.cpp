@@ -13,6 +13,7 @@
 #include "gui/editor/matrix_test.h"
 #include "gui/i18n.h"
 #include "gui/main_window.h"
+#include "gui/prompts.h"
 #include "gui/screenshot.h"
 #include "gui/themes.h"
 #include "gui/unlocker.h"
@@ -49,7 +50,7 @@ TEST(UnlockScreenshots, DialogHalfFullAndMatrixTesterWithKeysHeld)
     auto sim = sim::SimBackend::from_json({{"devices", Json::array({dev})}},
                                           std::string(NOLT_FIXTURES) + "/scenarios");
     hidproxy::set_backend(sim);
-    MainWindow::set_warning_reporter([](const QString &) {});
+    nolt::prompts().warning = [](const QString &) {};
     Unlocker::poll_interval_ms = 1000000;
     {
         MainWindow window(ApplicationContext(QCoreApplication::applicationDirPath()), false);
@@ -87,8 +88,8 @@ TEST(UnlockScreenshots, DialogHalfFullAndMatrixTesterWithKeysHeld)
         save(window, "matrix_4_keys_held.png");
     }
     Unlocker::poll_interval_ms = 200;
-    MainWindow::set_warning_reporter(nullptr);
-    Unlocker::set_unlock_function(nullptr);
+    nolt::prompts().warning = nullptr;
+    nolt::prompts().unlock = nullptr;
     hidproxy::set_backend(nullptr);
     set_keyboard_loader(nullptr);
     reset_keycodes();

@@ -9,6 +9,7 @@
 #include "core/sim/keyboard_firmware.h"
 #include "core/sim/sim_backend.h"
 #include "gui/editor/layout_editor.h"
+#include "gui/prompts.h"
 #include "gui/unlocker.h"
 #include "gui/widgets/keyboard_widget.h"
 
@@ -140,7 +141,7 @@ class SimUnlock : public ::testing::Test
     {
         reset_keycodes();
         install_protocol();
-        Unlocker::install(nullptr, nullptr);
+        Unlocker::install(nullptr);
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override
@@ -148,7 +149,7 @@ class SimUnlock : public ::testing::Test
         if (device)
             device->close();
         device.reset();
-        Unlocker::set_unlock_function(nullptr);
+        nolt::prompts().unlock = nullptr;
         hidproxy::set_backend(nullptr);
         set_keyboard_loader(nullptr);
         reset_keycodes();
