@@ -2,10 +2,13 @@
 // user waits for at every start before the window appears.
 #include "gui/main_window.h"
 #include "core/device/hidproxy.h"
+#include "core/protocol/keyboard_comm.h"
+#include "core/sim/sim_backend.h"
 #include "core/keymap/keymaps.h"
 #include "gui/app_context.h"
 #include "gui/application.h"
 
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -33,6 +36,44 @@ void BM_MainWindowConstructAndShow(benchmark::State &state)
     nolt::hidproxy::set_backend(nullptr);
 }
 BENCHMARK(BM_MainWindowConstructAndShow)->Unit(benchmark::kMillisecond);
+
+// Choosing the other of two keyboards in the device list: the keyboard is
+// opened and read again and every page loads it, what a user waits for.
+void BM_MainWindowSwitchKeyboard(benchmark::State &state)
+{
+    nolt::install_protocol();
+    const nolt::Json devices = nolt::Json::array(
+        {{{"type", "keyboard"},
+          {"definition", "../defs/lumo60_knob.json"},
+          {"product_id", 0x60},
+          {"product_string", "60 Knob"},
+          {"layers", 4},
+          {"layout_options", 3},
+          {"uid", "0x60A1B2C3D4E5F601"}},
+         {{"type", "keyboard"},
+          {"definition", "../defs/demo40.json"},
+          {"product_id", 0x42},
+          {"product_string", "Demo 40"},
+          {"layers", 4},
+          {"uid", "0x1122334455667788"}}});
+    nolt::hidproxy::set_backend(
+        nolt::sim::SimBackend::from_json({{"devices", devices}}, std::string(NOLT_FIXTURES) + "/scenarios"));
+    nolt::ApplicationContext ctx(QCoreApplication::applicationDirPath());
+    {
+        nolt::MainWindow w(ctx, false);
+        w.resize(1280, 800);
+        w.show();
+        QCoreApplication::processEvents();
+        int next = 1;
+        for (auto _ : state) {
+            w.combobox_devices->setCurrentIndex(next);
+            QCoreApplication::processEvents();
+            next = 1 - next;
+        }
+    }
+    nolt::hidproxy::set_backend(nullptr);
+}
+BENCHMARK(BM_MainWindowSwitchKeyboard)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
