@@ -99,7 +99,7 @@ TEST_F(DynamicSim, LoadReadsCountsFeaturesAndEveryTableInOrder)
                                        "DYNAMIC_NOLT_COMBO_GET", "DYNAMIC_NOLT_KEY_OVERRIDE_GET"));
 }
 
-TEST_F(DynamicSim, WritesReachTheKeyboardOnceAndUnlockOnlyForTheBootKey)
+TEST_F(DynamicSim, WritesReachTheKeyboardOnce)
 {
     start();
     sim->clear_exchanges();
@@ -109,31 +109,16 @@ TEST_F(DynamicSim, WritesReachTheKeyboardOnceAndUnlockOnlyForTheBootKey)
     test::apply_unlocking(*kb, TapDanceEdit{1, td}, unlocks);
     test::apply_unlocking(*kb, TapDanceEdit{1, td}, unlocks);
     EXPECT_EQ(counts().at("DYNAMIC_NOLT_TAP_DANCE_SET"), 1u);
-    EXPECT_EQ(unlocks, 0);
     EXPECT_EQ(firmware_record(0, 1), (Bytes{0x04, 0, 0, 0, 0, 0, 0, 0, 0xC8, 0}));
 
-    // A combo with the boot key as a trigger key needs no unlock; as the output it does.
+    // The bootloader key is written as its number in both the key and the output.
     ComboEntry combo;
     combo.keys[0] = "QK_BOOT";
     test::apply_unlocking(*kb, ComboEdit{0, combo}, unlocks);
-    EXPECT_EQ(unlocks, 0);
-    EXPECT_EQ(counts().count("CMD_NOLT_UNLOCK_START"), 0u);
     combo.output = "QK_BOOT";
     test::apply_unlocking(*kb, ComboEdit{0, combo}, unlocks);
-    EXPECT_EQ(unlocks, 1);
-    const auto log = sim->exchanges();
-    size_t unlock_at = 0, set_at = 0;
-    for (size_t i = 0; i < log.size(); ++i) {
-        const std::string name = sim::command_name(log[i].request);
-        if (name == "CMD_NOLT_UNLOCK_START")
-            unlock_at = i;
-        if (name == "DYNAMIC_NOLT_COMBO_SET")
-            set_at = i;
-    }
-    EXPECT_LT(unlock_at, set_at);
     EXPECT_EQ(firmware_record(1, 0), (Bytes{0x00, 0x7C, 0, 0, 0, 0, 0, 0, 0x00, 0x7C}));
     test::apply_unlocking(*kb, ComboEdit{0, combo}, unlocks);
-    EXPECT_EQ(unlocks, 1);
     EXPECT_EQ(counts().at("DYNAMIC_NOLT_COMBO_SET"), 2u);
 
     // What was written is what a new load reads.

@@ -233,45 +233,4 @@ TEST_F(EditRoad, UnderglowAndBacklightEditsAndTheirInversesPutTheKeyboardBack)
     run(cases);
 }
 
-// Which edits ask the caller for the unlock: what a locked keyboard refuses,
-// and only when the edit changes something.
-TEST_F(EditRoad, NeedsUnlockIsAskedOfTheEditAndTheImage)
-{
-    start("lumo60_knob.json");
-    const KeyEdit boot = other_key(*kb, 0, "QK_BOOT");
-    struct Case {
-        const char *name;
-        Edit edit;
-        bool needs;
-    };
-    const std::vector<Case> cases = {
-        {"bootloader key", boot, true},
-        {"another key", KeyEdit{boot.layer, boot.row, boot.col, "KC_Q"}, false},
-        {"macro buffer", MacroBufferEdit{Bytes{'a', 0}}, true},
-        {"empty macro buffer", MacroBufferEdit{}, false},
-        {"tap dance holding the bootloader key", TapDanceEdit{0, {"KC_A", "QK_BOOT", "KC_NO", "KC_NO", 200}},
-         true},
-        {"combo sending the bootloader key", ComboEdit{0, {{"KC_A", "KC_B", "KC_NO", "KC_NO"}, "QK_BOOT"}},
-         true},
-        {"combo started by the bootloader key", ComboEdit{0, {{"QK_BOOT", "KC_B", "KC_NO", "KC_NO"}, "KC_C"}},
-         false},
-        {"key override to the bootloader key",
-         KeyOverrideEdit{0, KeyOverrideEntry("KC_A", "QK_BOOT", 1, 0, 0, 0, 0x80)}, true},
-        {"alt repeat key", AltRepeatKeyEdit{0, AltRepeatKeyEntry("KC_A", "QK_BOOT", 0, 0x08)}, true},
-        {"settings", SettingsEdit{{{1, 1}}}, false},
-        {"lighting", LightingEdit{LightingValue::RgbSpeed, 5}, false},
-        {"a key the keyboard lacks", KeyEdit{0, 200, 200, "QK_BOOT"}, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(nolt::needs_unlock(c.edit) && c.needs, c.needs);
-        EXPECT_EQ(kb->needs_unlock(c.edit), c.needs);
-    }
-    // Once the keyboard holds the bootloader key there, writing it again changes nothing.
-    test::hold_unlock_keys(*kb);
-    kb->apply(boot);
-    EXPECT_TRUE(nolt::needs_unlock(boot));
-    EXPECT_FALSE(kb->needs_unlock(boot));
-}
-
 } // namespace

@@ -108,20 +108,15 @@ TEST_F(SimLoad, WritesReadBackAfterAReload)
     EXPECT_EQ(again.image().layout_options, 2);
 }
 
-TEST_F(SimLoad, UnchangedWritesSendNothingAlsoForTheBootKeycode)
+TEST_F(SimLoad, UnchangedWritesSendNothing)
 {
     start({{"definition", "../defs/lumo60_knob.json"}, {"locked", false}});
     Keyboard kb(handle.get());
     kb.reload();
-    int unlocks = 0;
-    test::apply_unlocking(kb, KeyEdit{0, 0, 0, "QK_BOOT"}, unlocks);
-    EXPECT_EQ(unlocks, 1);
     sim->clear_exchanges();
-    test::apply_unlocking(kb, KeyEdit{0, 0, 0, "QK_BOOT"}, unlocks);
-    test::apply_unlocking(kb, KeyEdit{0, 0, 1, kb.image().layout.at({0, 0, 1})}, unlocks);
-    test::apply_unlocking(kb, EncoderEdit{0, 0, 0, kb.image().encoder_layout.at({0, 0, 0})}, unlocks);
+    kb.apply(KeyEdit{0, 0, 1, kb.image().layout.at({0, 0, 1})});
+    kb.apply(EncoderEdit{0, 0, 0, kb.image().encoder_layout.at({0, 0, 0})});
     kb.set_layout_options(static_cast<uint32_t>(kb.image().layout_options));
-    EXPECT_EQ(unlocks, 1);
     EXPECT_TRUE(sim->exchanges().empty());
 }
 

@@ -78,9 +78,40 @@ TEST_F(Expressions, KeycodeNotationInBothGenerations)
     }
 }
 
+// Every name a keycode answers to reads as that keycode's number, in both
+// generations: as an expression name and through deserialize.
+TEST_F(Expressions, EveryKeycodeAliasReadsAsItsKeycodeInBothGenerations)
+{
+    for (int protocol : {5, 6}) {
+        SCOPED_TRACE(protocol);
+        KeycodeKeyboardInfo k = keyboard(protocol, 4);
+        k.custom_keycodes = Json::parse(R"([{"name": "CK_A"}, {"name": "CK_B"}])");
+        load(k);
+        const AnyKeycode::Names &names = AnyKeycode().names();
+        size_t aliases = 0;
+        for (const char *list : {"KEYCODES_SPECIAL", "KEYCODES_BASIC", "KEYCODES_SHIFTED", "KEYCODES_ISO",
+                                 "KEYCODES_BACKLIGHT", "KEYCODES_MEDIA", "KEYCODES_USER"}) {
+            for (const KeycodePtr &record : keycode_list(list)) {
+                const KeycodeValue number = Keycode::resolve(record->qmk_id());
+                for (const std::string &name : record->alias()) {
+                    SCOPED_TRACE(record->qmk_id() + " as " + name);
+                    ASSERT_EQ(names.count(name), 1u);
+                    EXPECT_EQ(names.at(name), static_cast<int64_t>(number));
+                    EXPECT_EQ(Keycode::deserialize(name, true), number);
+                    aliases += name != record->qmk_id();
+                }
+            }
+        }
+        EXPECT_GT(aliases, 100u); // the lists were read, aliases and all
+        EXPECT_EQ(Keycode::deserialize("CK_B"), Keycode::resolve("USER01"));
+    }
+}
+
+// The function aliases live inside the evaluator, which shows only whether a
+// name is a function; each listed alias must be one and compute its target's
+// number in both generations.
 TEST_F(Expressions, FunctionAliasesMatchTheirTargets)
 {
-    load(6, 4);
     const std::pair<const char *, const char *> aliases[] = {
         {"LOPT", "LALT"},     {"A", "LALT"},        {"LCMD", "LGUI"},     {"LWIN", "LGUI"},
         {"G", "LGUI"},        {"ALGR", "RALT"},     {"ROPT", "RALT"},     {"RCMD", "RGUI"},
@@ -92,14 +123,20 @@ TEST_F(Expressions, FunctionAliasesMatchTheirTargets)
         {"RWIN_T", "RGUI_T"}, {"SCMD_T", "SGUI_T"}, {"SWIN_T", "SGUI_T"}, {"LSG_T", "SGUI_T"},
         {"SAGR_T", "RSA_T"},  {"ALL_T", "HYPR_T"},
     };
-    for (const auto &[alias, target] : aliases)
-        EXPECT_EQ(value(std::string(alias) + "(KC_B)"), value(std::string(target) + "(KC_B)")) << alias;
-    // Each modifier template id evaluates to the template's table number.
-    for (const KeycodePtr &k : keycode_lists().KEYCODES_MODIFIERS) {
-        if (!k->masked())
-            continue;
-        std::string call = k->qmk_id().substr(0, k->qmk_id().size() - 4) + "(KC_NO)";
-        EXPECT_EQ(value(call), Keycode::resolve(k->qmk_id())) << call;
+    for (int protocol : {5, 6}) {
+        SCOPED_TRACE(protocol);
+        load(protocol, 4);
+        for (const auto &[alias, target] : aliases) {
+            EXPECT_TRUE(AnyKeycode::has_function(alias)) << alias;
+            EXPECT_EQ(value(std::string(alias) + "(KC_B)"), value(std::string(target) + "(KC_B)")) << alias;
+        }
+        // Each modifier template id evaluates to the template's table number.
+        for (const KeycodePtr &k : keycode_lists().KEYCODES_MODIFIERS) {
+            if (!k->masked())
+                continue;
+            std::string call = k->qmk_id().substr(0, k->qmk_id().size() - 4) + "(KC_NO)";
+            EXPECT_EQ(value(call), Keycode::resolve(k->qmk_id())) << call;
+        }
     }
 }
 

@@ -1,61 +1,223 @@
-// The national layout tables: menu order, the keys each table covers, the
-// tables printed in full, and the form of every label.
+// The national layout tables: menu order and sizes, the consistency of every
+// table, the tables printed in full, and the form of every label.
+#include "core/keycodes/keycode.h"
 #include "core/keymap/keymaps.h"
-#include "layout_key_sets.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <map>
 #include <regex>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace nolt;
 
 namespace
 {
 
-bool is_letter(const std::string &id)
+// The menu in order, with the size of each table: an entry lost or added
+// changes the count.
+struct MenuRow {
+    const char *name;
+    size_t entries;
+};
+const MenuRow MENU[] = {
+    {"QWERTY", 0},
+    {"Brazilian (QWERTY)", 13},
+    {"Canadian CSA (QWERTY)", 18},
+    {"Colemak", 17},
+    {"Colemak DH (ANSI)", 22},
+    {"Colemak DH (ISO)", 23},
+    {"Colemak DH (Matrix)", 20},
+    {"Croatian (QWERTZ)", 54},
+    {"Danish (QWERTY)", 42},
+    {"Dvorak", 35},
+    {"EurKey (QWERTY)", 71},
+    {"French (AZERTY)", 26},
+    {"French (MAC)", 27},
+    {"French (BÉPO)", 48},
+    {"German (QWERTZ)", 21},
+    {"Hebrew (Standard)", 42},
+    {"Hungarian (QWERTZ)", 42},
+    {"Italian (QWERTY)", 43},
+    {"Japanese (QWERTY)", 14},
+    {"Latin American (QWERTY)", 19},
+    {"Norwegian (QWERTY)", 42},
+    {"Portuguese (QWERTY)", 21},
+    {"Polish (QWERTY)", 35},
+    {"Russian (ЙЦУКЕН)", 40},
+    {"Slovak (QWERTY)", 54},
+    {"Spanish (QWERTY)", 24},
+    {"Spanish (Dvorak)", 47},
+    {"Swedish (QWERTY)", 43},
+    {"Swedish (SWERTY)", 21},
+    {"Swiss (QWERTZ)", 46},
+    {"Turkish (QWERTY)", 27},
+    {"UK (QWERTY)", 6},
+    {"Ukrainian (ЙЦУКЕН)", 42},
+    {"US - International (QWERTY)", 68},
+};
+
+// The keys that sit where a backslash key sits on one board or another (ANSI,
+// ISO): a layout may give two of them the same legend.
+const std::set<std::string> BACKSLASH_PLACES = {"KC_BSLASH", "KC_NONUS_HASH", "KC_NONUS_BSLASH"};
+
+// The legend of a label line without its AltGr legend.
+std::string first_level(const std::string &line)
 {
-    return id.size() == 4 && id.compare(0, 3, "KC_") == 0 && id[3] >= 'A' && id[3] <= 'Z';
+    return line.substr(0, line.find(' '));
 }
 
-bool is_digit(const std::string &id)
+std::vector<std::string> lines_of(const std::string &label)
 {
-    return id.size() == 4 && id.compare(0, 3, "KC_") == 0 && id[3] >= '0' && id[3] <= '9';
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = label.find('\n', start);
+        out.push_back(label.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return out;
+        start = end + 1;
+    }
+}
+
+// What a key types unshifted (the bottom line) and shifted (the top line).
+std::string unshifted_legend(const std::string &label)
+{
+    return first_level(lines_of(label).back());
+}
+std::string shifted_legend(const std::string &label)
+{
+    return first_level(lines_of(label).front());
+}
+
+// The keys of the typing block: every key the macro recorder can type (letters,
+// digits, punctuation) and the two ISO keys.
+std::vector<std::string> typing_block()
+{
+    std::vector<std::string> out = {"KC_NONUS_HASH", "KC_NONUS_BSLASH"};
+    for (const auto &[id, k] : Keycode::qmk_id_to_keycode()) {
+        if (k->printable())
+            out.push_back(id);
+    }
+    return out;
+}
+
+// What a key of the typing block shows under a table.
+std::string shown(const KeymapOverride &table, const std::string &id)
+{
+    auto it = table.find(id);
+    return it != table.end() ? it->second : Keycode::find_by_qmk_id(id)->label();
+}
+
+// Everything wrong with a table, one line each; empty for a sound one:
+// - two keys of the typing block type the same unshifted legend (a lost or
+//   doubled entry: German without KC_Z shows "Z" twice), the keys sharing a
+//   backslash place aside;
+// - a layout that keeps the Latin letters lacks one;
+// - a shifted keycode (KC_AT) is labelled other than the shifted legend its
+//   own key shows under the same table;
+// - the AltGr keys are relabelled only in part or other than as AltGr.
+std::vector<std::string> faults_of(const KeymapOverride &table)
+{
+    std::vector<std::string> faults;
+    std::map<std::string, std::string> typed_by; // unshifted legend -> key
+    std::set<std::string> letters;
+    for (const std::string &id : typing_block()) {
+        const std::string legend = unshifted_legend(shown(table, id));
+        if (legend.size() == 1 && legend[0] >= 'A' && legend[0] <= 'Z')
+            letters.insert(legend);
+        if (BACKSLASH_PLACES.count(id))
+            continue;
+        auto [it, fresh] = typed_by.emplace(legend, id);
+        if (!fresh)
+            faults.push_back(it->second + " and " + id + " both show " + legend);
+    }
+    if (!letters.empty() && letters.size() != 26)
+        faults.push_back("only " + std::to_string(letters.size()) + " of the 26 letters are shown");
+
+    for (const KeycodePtr &k : keycode_lists().KEYCODES_SHIFTED) {
+        auto it = table.find(k->qmk_id());
+        if (it == table.end())
+            continue;
+        // A shifted keycode is its key with Shift: 0x0200 | the key's number.
+        const KeycodeValue key = Keycode::deserialize(k->qmk_id()) & 0xFF;
+        const std::string base = Keycode::serialize(key);
+        const std::string expected = shifted_legend(shown(table, base));
+        if (shifted_legend(it->second) != expected)
+            faults.push_back(k->qmk_id() + " shows " + it->second + ", its key " + base + " " + expected +
+                             " when shifted");
+    }
+
+    const std::map<std::string, std::string> altgr = {
+        {"KC_RALT", "AltGr"}, {"RALT(kc)", "AltGr\n(kc)"}, {"RALT_T(kc)", "AltGr_T\n(kc)"}};
+    size_t relabelled = 0;
+    for (const auto &[id, label] : altgr) {
+        auto it = table.find(id);
+        if (it == table.end())
+            continue;
+        ++relabelled;
+        if (it->second != label)
+            faults.push_back(id + " shows " + it->second);
+    }
+    if (relabelled != 0 && relabelled != altgr.size())
+        faults.push_back("only part of the AltGr keys are relabelled");
+    return faults;
 }
 
 } // namespace
 
-TEST(Keymaps, MenuOrderMatchesTheKeySetList)
+TEST(Keymaps, MenuInOrderWithTheSizeOfEachTable)
 {
     const auto &layouts = keymaps();
-    const auto &sets = layout_key_sets();
-    ASSERT_EQ(layouts.size(), 34u);
-    ASSERT_EQ(layouts.size(), sets.size());
-    for (size_t i = 0; i < sets.size(); ++i)
-        EXPECT_EQ(layouts[i].name, sets[i].name) << "menu position " << i;
+    ASSERT_EQ(layouts.size(), std::size(MENU));
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(layouts[i].name, MENU[i].name);
+        EXPECT_EQ(layouts[i].table->size(), MENU[i].entries);
+    }
     EXPECT_TRUE(layouts.front().table->empty());
 }
 
-TEST(Keymaps, EachTableCoversExactlyItsKeys)
+TEST(Keymaps, EveryTableShowsEachLegendOnceAndAgreesWithItself)
 {
-    for (const auto &set : layout_key_sets()) {
-        SCOPED_TRACE(set.name);
-        const NationalLayout *layout = find_keymap(set.name);
-        ASSERT_NE(layout, nullptr);
-        int letters = 0, digits = 0;
-        std::set<std::string> named;
-        for (const auto &entry : *layout->table) {
-            if (is_letter(entry.first))
-                ++letters;
-            else if (is_digit(entry.first))
-                ++digits;
-            else
-                named.insert(entry.first);
-        }
-        EXPECT_EQ(layout->table->size(), set.entries);
-        EXPECT_EQ(letters, set.letters);
-        EXPECT_EQ(digits, set.digits);
-        EXPECT_EQ(named, std::set<std::string>(set.named.begin(), set.named.end()));
+    for (const auto &layout : keymaps()) {
+        SCOPED_TRACE(layout.name);
+        EXPECT_EQ(faults_of(*layout.table), std::vector<std::string>{});
+    }
+}
+
+// The check itself finds the faults it is for, on damaged copies of real tables.
+TEST(Keymaps, TheTableCheckFindsLostDoubledAndInconsistentEntries)
+{
+    const KeymapOverride &german = *find_keymap("German (QWERTZ)")->table;
+    const KeymapOverride &danish = *find_keymap("Danish (QWERTY)")->table;
+    const KeymapOverride &colemak = *find_keymap("Colemak")->table;
+    struct Case {
+        const char *name;
+        KeymapOverride table;
+        std::function<void(KeymapOverride &)> damage;
+    };
+    const Case cases[] = {
+        {"a lost entry", german, [](KeymapOverride &t) { t.erase("KC_Z"); }},
+        {"a doubled legend", german, [](KeymapOverride &t) { t["KC_DOT"] = ";\n,"; }},
+        {"a letter lost", colemak, [](KeymapOverride &t) { t["KC_SCOLON"] = ":\n;"; }},
+        {"a shifted keycode that disagrees with its key", danish,
+         [](KeymapOverride &t) { t["KC_AT"] = "@"; }},
+        {"a key that disagrees with its shifted keycode", danish,
+         [](KeymapOverride &t) { t["KC_4"] = "$\n4"; }},
+        {"an AltGr key missing", danish, [](KeymapOverride &t) { t.erase("RALT_T(kc)"); }},
+        {"an AltGr key mislabelled", danish, [](KeymapOverride &t) { t["KC_RALT"] = "RAlt"; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(faults_of(c.table), std::vector<std::string>{});
+        KeymapOverride damaged = c.table;
+        c.damage(damaged);
+        EXPECT_NE(faults_of(damaged), std::vector<std::string>{});
     }
 }
 

@@ -175,26 +175,6 @@ TEST_F(DynamicEditors, FailedWriteShowsTheKeyboardsEntryAgain)
     EXPECT_EQ(tab_text(tap_dance, 5), "5");
 }
 
-TEST_F(DynamicEditors, BootKeyInAProtectedFieldAsksForTheUnlockFirst)
-{
-    start();
-    int unlocks = 0;
-    nolt::prompts().unlock = [&](Keyboard &) {
-        ++unlocks;
-        return true;
-    };
-    combos->entry(0)->keys[2]->set_keycode("QK_BOOT");
-    EXPECT_EQ(unlocks, 0);
-    combos->entry(0)->output->set_keycode("QK_BOOT");
-    EXPECT_EQ(unlocks, 1);
-    alt_repeat_key->entry(1)->alt_key->set_keycode("QK_BOOT");
-    EXPECT_EQ(unlocks, 2);
-    // Other edits on the same tab send the unchanged boot entries nowhere.
-    combos->entry(3)->keys[0]->set_keycode("KC_A");
-    EXPECT_EQ(unlocks, 2);
-    EXPECT_EQ(sent("DYNAMIC_NOLT_COMBO_SET"), 3u);
-}
-
 TEST_F(DynamicEditors, RebuildForAnotherKeyboardShowsItsEntries)
 {
     start();

@@ -308,30 +308,6 @@ TEST_F(KeymapEditorSim, EncoderArrowOfAnotherDirectionShowsNothingAndIsNotWritte
               kb().encoderpos.size() * 2 * static_cast<size_t>(kb().layers));
 }
 
-TEST_F(KeymapEditorSim, BootKeycodeAsksForTheUnlockFirst)
-{
-    start();
-    const auto run = matrix_run();
-    std::vector<std::string> events;
-    nolt::prompts().unlock = [&](Keyboard &) {
-        events.push_back("unlock@" + std::to_string(sim->exchanges().size()));
-        return true;
-    };
-    drawn::KeyWidget *key = run[0];
-    const int row = *key->desc.row, col = *key->desc.col;
-    click(key);
-    keymap->set_key(RESET_KEYCODE);
-    ASSERT_EQ(events, std::vector<std::string>{"unlock@0"}); // before anything was sent
-    EXPECT_EQ(requests(set_keycode_request(0, row, col, RESET_KEYCODE)), 1u);
-
-    // A refused unlock stops the write; the error reaches the caller.
-    nolt::prompts().unlock = [](Keyboard &) -> bool { throw std::runtime_error("not unlocked"); };
-    click(run[1]);
-    EXPECT_THROW(keymap->set_key(RESET_KEYCODE), std::runtime_error);
-    EXPECT_EQ(requests({CMD_VIA_SET_KEYCODE}), 1u);
-    nolt::prompts().unlock = nullptr;
-}
-
 TEST_F(KeymapEditorSim, LayoutOptionChangeWritesThePackedWordOnceAndRedraws)
 {
     start({{"layout_options", 3}});

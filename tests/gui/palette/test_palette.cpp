@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 using namespace nolt;
@@ -352,13 +353,47 @@ TEST_F(PaletteTest, NationalLayoutRelabelsAndQwertyRestoresEveryButton)
     }
 }
 
+namespace
+{
+
+// Counts the layout changes it is told of.
+struct CountingClient : KeymapOverrideClient {
+    int told = 0;
+    void on_keymap_override() override { ++told; }
+};
+
+} // namespace
+
 TEST_F(PaletteTest, DestroyedPaletteIsNoLongerTold)
 {
-    {
-        FilteredTabbedKeycodes set;
-    }
-    use_layout("French (AZERTY)"); // would reach a deleted palette if it stayed registered
-    SUCCEED();
+    // The doomed set lives in storage the test owns. Once it is destroyed a
+    // counting client is built at the very address the set registered, so a
+    // registration left behind would reach the counter instead of freed memory.
+    alignas(FilteredTabbedKeycodes) unsigned char storage[sizeof(FilteredTabbedKeycodes)];
+    auto *doomed = new (storage) FilteredTabbedKeycodes;
+    KeymapOverrideClient *registered = doomed;
+    const auto offset = reinterpret_cast<unsigned char *>(registered) - storage;
+    ASSERT_LE(offset + sizeof(CountingClient), sizeof(storage));
+
+    FilteredTabbedKeycodes live;
+    Tab *basic = tab_by_label(live, "Basic");
+    ASSERT_NE(basic, nullptr);
+    SquareButton *q = list_button(basic->alternatives.back(), "KC_Q");
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->text(), translated("Q"));
+
+    doomed->~FilteredTabbedKeycodes();
+    auto *stand_in = new (storage + offset) CountingClient;
+
+    use_layout("French (AZERTY)");
+    EXPECT_EQ(stand_in->told, 0) << "a destroyed palette is still told of layout changes";
+    EXPECT_EQ(q->text(), "A") << "the live palette was not told";
+    EXPECT_NE(q->styleSheet(), QString());
+
+    use_layout("QWERTY");
+    EXPECT_EQ(stand_in->told, 0);
+    EXPECT_EQ(q->text(), translated("Q"));
+    stand_in->~CountingClient();
 }
 
 namespace
