@@ -62,7 +62,7 @@ TEST_F(WindowOnSim, TheGalleryReplugScenarioRunsOnTheProgramsClock)
 {
     int64_t now = 0;
     clock::ScopedNow fake_now([&] { return now; });
-    start(sim::SimBackend::from_file(std::string(NOLT_FIXTURES) + "/scenarios/replug.json"));
+    start_on(sim::SimBackend::from_file(std::string(NOLT_FIXTURES) + "/scenarios/replug.json"));
     expect_keyboard_shown(0, KEYMAP_ONLY);
     now = 1999;
     pass();

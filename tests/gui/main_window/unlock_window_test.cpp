@@ -19,6 +19,7 @@
 #include "gui/temp_settings.h"
 #include "gui/unlocker.h"
 #include "gui/widgets/keyboard_widget.h"
+#include "gui/window_fixture.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -33,29 +34,10 @@ using namespace nolt;
 namespace
 {
 
-class WindowUnlock : public ::testing::Test
+class WindowUnlock : public test::WindowFixture
 {
   protected:
-    void SetUp() override
-    {
-        clear_settings();
-        set_language("en");
-        reset_keycodes();
-        install_protocol();
-        nolt::prompts().warning = [this](const QString &text) { warnings << text; };
-        Unlocker::poll_interval_ms = 1000000; // the wait steps below poll, not the timer
-    }
-    void TearDown() override
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Unlocker::poll_interval_ms = 200;
-        nolt::prompts().warning = nullptr;
-        nolt::prompts().unlock = nullptr;
-        hidproxy::set_backend(nullptr);
-        set_keyboard_loader(nullptr);
-        reset_keycodes();
-    }
+    WindowUnlock() : WindowFixture("en") {}
 
     void start(const Json &overrides = Json::object(), const std::function<void()> &before = nullptr)
     {
@@ -64,18 +46,12 @@ class WindowUnlock : public ::testing::Test
                     {"unlock_counter", 3}, {"uid", "0x60A1B2C3D4E5F601"}};
         for (auto &[k, v] : overrides.items())
             dev[k] = v;
-        sim = sim::SimBackend::from_json({{"devices", Json::array({dev})}},
-                                         std::string(NOLT_FIXTURES) + "/scenarios");
-        hidproxy::set_backend(sim);
-        if (before)
-            before();
-        window =
-            std::make_unique<MainWindow>(ApplicationContext(QCoreApplication::applicationDirPath()), false);
-        QCoreApplication::processEvents();
+        WindowFixture::start(std::vector<Json>{dev}, before);
     }
 
-    // Each wait step of the dialog: records the window's state, then polls once.
-    clock::ScopedSleeper sleeper{[this](int ms) {
+    // Each wait step of the dialog: records the window's state, then polls
+    // once (in place of the fixture's polling).
+    clock::ScopedSleeper recording_sleeper{[this](int ms) {
         if (ms != 50 || !Unlocker::active())
             return;
         ++steps;
@@ -87,9 +63,6 @@ class WindowUnlock : public ::testing::Test
         Unlocker::active()->poller();
     }};
 
-    std::shared_ptr<sim::SimBackend> sim;
-    std::unique_ptr<MainWindow> window;
-    QStringList warnings;
     int steps = 0;
     bool locked_during_wait = true;
 };

@@ -22,6 +22,7 @@
 #include "gui/widgets/keyboard_widget.h"
 #include "gui/widgets/square_button.h"
 #include "gui/widgets/tabbed_keycodes.h"
+#include "gui/window_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,33 +48,15 @@ QString screenshot_dir()
     return qEnvironmentVariable("NOLT_SCREENSHOT_DIR");
 }
 
-class VirtualKeyboard : public ::testing::Test
+class VirtualKeyboard : public test::WindowFixture
 {
   protected:
-    void SetUp() override
-    {
-        clear_settings();
-        reset_keycodes();
-        install_protocol();
-        // No keyboard on the bus.
-        hidproxy::set_backend(sim::SimBackend::from_json({{"devices", Json::array()}}, "."));
-        nolt::prompts().warning = [this](const QString &text) { warnings << text; };
-    }
-    void TearDown() override
-    {
-        window.reset();
-        settle();
-        nolt::prompts().warning = nullptr;
-        hidproxy::set_backend(nullptr);
-        set_keyboard_loader(nullptr);
-        set_dummy_keyboard_loader(nullptr);
-        set_language("en");
-        reset_keycodes();
-    }
+    VirtualKeyboard() : WindowFixture("en") {}
 
+    // No keyboard on the bus.
     void open_window(const QString &base = QCoreApplication::applicationDirPath())
     {
-        window = std::make_unique<MainWindow>(ApplicationContext(base), false);
+        start(std::vector<Json>{}, nullptr, base);
         window->resize(1200, 860);
         window->show();
         settle();
@@ -93,14 +76,6 @@ class VirtualKeyboard : public ::testing::Test
             return;
         settle();
         EXPECT_TRUE(window->grab().save(QDir(screenshot_dir()).filePath(name))) << name.toStdString();
-    }
-
-    QStringList tab_labels() const
-    {
-        QStringList out;
-        for (int i = 0; i < window->tabs->count(); ++i)
-            out << window->tabs->tabText(i);
-        return out;
     }
 
     Keyboard &keyboard()
@@ -131,10 +106,6 @@ class VirtualKeyboard : public ::testing::Test
             }
         ADD_FAILURE() << "no palette button for " << qmk_id;
     }
-
-    std::unique_ptr<MainWindow> window;
-    QStringList warnings;
-    clock::ScopedSleeper sleeper{[](int) {}};
 };
 
 } // namespace

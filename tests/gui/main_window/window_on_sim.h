@@ -1,5 +1,5 @@
-// A main window over simulated keyboards whose device passes the test runs,
-// with warnings collected: the fixture of the window's device-list tests.
+// The shared window fixture in English, with the gallery's keyboards and
+// what the window shows for them: the device-list tests' fixture.
 #pragma once
 
 #include "core/clock.h"
@@ -22,6 +22,7 @@
 #include "gui/temp_settings.h"
 #include "gui/widgets/clickable_widget.h"
 #include "gui/widgets/keyboard_widget.h"
+#include "gui/window_fixture.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -59,104 +60,10 @@ inline Json with(Json device, const Json &overrides)
     return device;
 }
 
-// The simulator behind a hook that runs once, in the middle of the next
-// enumeration (after the devices were listed), to interleave two passes.
-class HookedBackend : public HidBackend
-{
-  public:
-    explicit HookedBackend(std::shared_ptr<HidBackend> inner) : inner_(std::move(inner)) {}
-    std::vector<DeviceDesc> enumerate() override
-    {
-        auto list = inner_->enumerate();
-        if (auto hook = std::exchange(during_next_enumeration, nullptr))
-            hook();
-        return list;
-    }
-    std::unique_ptr<HidDevice> device() override { return inner_->device(); }
-    std::function<void()> during_next_enumeration;
-
-  private:
-    std::shared_ptr<HidBackend> inner_;
-};
-
-class WindowOnSim : public ::testing::Test
+class WindowOnSim : public WindowFixture
 {
   protected:
-    void SetUp() override
-    {
-        clear_settings();
-        set_language("en");
-        reset_keycodes();
-        install_protocol();
-        nolt::prompts().warning = [this](const QString &text) { warnings << text; };
-    }
-    void TearDown() override
-    {
-        window.reset();
-        settle();
-        nolt::prompts().warning = nullptr;
-        hidproxy::set_backend(nullptr);
-        set_keyboard_loader(nullptr);
-        reset_keycodes();
-    }
-
-    void start(const std::vector<Json> &devices)
-    {
-        start(sim::SimBackend::from_json({{"devices", Json(devices)}},
-                                         std::string(NOLT_FIXTURES) + "/scenarios"));
-    }
-    void start(std::shared_ptr<sim::SimBackend> backend)
-    {
-        window.reset();
-        settle();
-        sim = std::move(backend);
-        hooked = std::make_shared<HookedBackend>(sim);
-        hidproxy::set_backend(hooked);
-        window =
-            std::make_unique<MainWindow>(ApplicationContext(QCoreApplication::applicationDirPath()), false);
-        settle();
-    }
-
-    // What the event loop does between two user actions: queued signals and
-    // the deletions asked for with deleteLater.
-    static void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // A periodic pass of the refresh thread, run here so the test decides when.
-    void pass()
-    {
-        window->session->autorefresh->update();
-        settle();
-    }
-    void choose(int index)
-    {
-        window->combobox_devices->setCurrentIndex(index);
-        settle();
-    }
-
-    QStringList tab_labels() const
-    {
-        QStringList out;
-        for (int i = 0; i < window->tabs->count(); ++i)
-            out << window->tabs->tabText(i);
-        return out;
-    }
-    QStringList chooser() const
-    {
-        QStringList out;
-        for (int i = 0; i < window->combobox_devices->count(); ++i)
-            out << window->combobox_devices->itemText(i);
-        return out;
-    }
-    std::string current_path() const
-    {
-        const auto &d = window->session->autorefresh->current_device;
-        return d ? d->desc.path : "";
-    }
-    size_t requests(size_t device, uint8_t command) const { return sim->count_requests(device, {command}); }
+    WindowOnSim() : WindowFixture("en") {}
 
     // The window shows the keyboard of sim device `device` in its editors, with tabs `labels`.
     void expect_keyboard_shown(size_t device, const QStringList &labels)
@@ -192,12 +99,6 @@ class WindowOnSim : public ::testing::Test
     const QStringList KEYMAP_ONLY{"Keymap",        "Macros",           "Lighting",       "Tap Dance",
                                   "Combos",        "Key Overrides",    "Alt Repeat Key", "QMK Settings",
                                   "Matrix tester", "Firmware updater", "Buy Keyboard"};
-
-    std::shared_ptr<sim::SimBackend> sim;
-    std::shared_ptr<HookedBackend> hooked;
-    std::unique_ptr<MainWindow> window;
-    QStringList warnings;
-    clock::ScopedSleeper sleeper{[](int) {}};
 };
 
 } // namespace nolt::test
