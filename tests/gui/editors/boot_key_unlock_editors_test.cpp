@@ -14,7 +14,9 @@
 #include "gui/editor/key_override.h"
 #include "gui/editor/keymap_editor.h"
 #include "gui/editor/layout_editor.h"
+#include "gui/editor/macro_recorder.h"
 #include "gui/editor/tap_dance.h"
+#include "gui/macro/macro_tab.h"
 #include "gui/prompts.h"
 #include "gui/unlocker.h"
 #include "gui/widgets/key_widget.h"
@@ -68,7 +70,7 @@ class EditorUnlock : public ::testing::Test
 
     std::vector<BasicEditor *> editors()
     {
-        return {keymap, layout, tap_dance, combos, key_override, alt_repeat_key};
+        return {keymap, layout, tap_dance, combos, key_override, alt_repeat_key, macros};
     }
 
     // The 60% keyboard with a knob and two entries in each table, every editor built for it.
@@ -91,6 +93,7 @@ class EditorUnlock : public ::testing::Test
         combos = new Combos();
         key_override = new KeyOverride();
         alt_repeat_key = new AltRepeatKey();
+        macros = new MacroRecorder(nullptr);
         for (BasicEditor *e : editors())
             e->rebuild(device);
         keymap->resize(1200, 800);
@@ -133,6 +136,7 @@ class EditorUnlock : public ::testing::Test
     Combos *combos = nullptr;
     KeyOverride *key_override = nullptr;
     AltRepeatKey *alt_repeat_key = nullptr;
+    MacroRecorder *macros = nullptr;
     clock::ScopedSleeper sleeper{[](int) {}};
 };
 
@@ -185,6 +189,12 @@ std::vector<Row> rows()
              t.tap_dance->btn_save->click();
          },
          [](T &t) { return t.kb().tap_dance_get(1).on_hold == RESET_KEYCODE; }, true},
+        {"macros: a macro saved",
+         [](T &t) {
+             t.macros->shown_tabs().at(0)->on_tap_enter();
+             t.macros->btn_save->click();
+         },
+         [](T &t) { return !t.kb().save_macro().at(0).empty(); }, true},
         {"combo: another entry beside one that sends the bootloader key",
          [](T &t) { t.combos->entry(1)->keys[0]->set_keycode("KC_A"); },
          [](T &t) { return t.kb().combo_get(1).keys[0] == "KC_A"; }, false,
