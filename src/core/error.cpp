@@ -24,6 +24,8 @@ const char *error_template(ErrorKind kind)
         return "the keyboard's definition is not valid JSON: {}";
     case ErrorKind::UnlockDropped:
         return "The keyboard stopped the unlock before it was complete.";
+    case ErrorKind::NotUnlocked:
+        return "The keyboard was not unlocked: nothing was written.";
     }
     return "";
 }

@@ -18,6 +18,7 @@ enum class ErrorKind {
     DefinitionCompression, // ... does not decompress (value: the decoder's reason)
     DefinitionJson,        // ... is not JSON (value: the parser's reason)
     UnlockDropped,         // the keyboard ended an unlock before it was complete
+    NotUnlocked,           // the unlock a protected write needs was not completed
 };
 
 // The English text of a kind, with a "{}" for each value.

@@ -1,5 +1,7 @@
 #include "gui/application.h"
 
+#include "gui/error_text.h"
+
 #include "gui/prompts.h"
 #include <QMessageBox>
 #include <cstdio>
@@ -29,7 +31,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        report_error(QString::fromUtf8(e.what()));
+        report_error(error_text(e));
     } catch (...) {
         report_error(QStringLiteral("unknown error"));
     }

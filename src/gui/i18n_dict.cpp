@@ -124,6 +124,7 @@ const Entry ENTRIES[] = {
      "请在上方选择其他设备，或点击“刷新”重试。"},
     {"failed to communicate with the device", "与设备通信失败"},
     {"The keyboard stopped the unlock before it was complete.", "键盘在解锁完成前中止了解锁。"},
+    {"The keyboard was not unlocked: nothing was written.", "键盘未解锁：未写入任何内容。"},
     {"unable to open the device", "无法打开设备"},
     {"the keyboard's definition is empty", "键盘内保存的定义为空"},
     {"the keyboard's definition does not decompress: {}", "键盘内保存的定义已损坏，无法解压：{}"},

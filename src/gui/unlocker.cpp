@@ -193,8 +193,10 @@ void Unlocker::install(KeyboardSession *session)
 
 Edit Unlocker::apply_edit(Keyboard &keyboard, const Edit &edit)
 {
-    if (keyboard.needs_unlock(edit))
-        unlock(keyboard);
+    // A locked keyboard would drop the write without a word, and the image
+    // would claim it: an unlock that did not complete sends nothing.
+    if (keyboard.needs_unlock(edit) && !unlock(keyboard))
+        throw Error(ErrorKind::NotUnlocked);
     return keyboard.apply(edit);
 }
 

@@ -2,6 +2,7 @@
 #include "core/clock.h"
 #include "core/device/hidproxy.h"
 #include "core/device/nolt_device.h"
+#include "core/error.h"
 #include "core/keycodes/keycode.h"
 #include "core/protocol/constants.h"
 #include "core/protocol/fake_device.h"
@@ -215,6 +216,25 @@ TEST_F(SimUnlock, BootKeycodeWaitsForTheHeldKeysThenIsWrittenAndKept)
     device->close();
     start();
     EXPECT_EQ(kb().image().layout.at({0, row, col}), RESET_KEYCODE);
+}
+
+TEST_F(SimUnlock, AnUnlockThatDoesNotCompleteSendsNothingAndSaysSo)
+{
+    start();
+    const auto [row, col] = kb().rowcol.at(0);
+    const std::string before = kb().image().layout.at({0, row, col});
+    prompts().unlock = [](Keyboard &) { return false; };
+    try {
+        Unlocker::apply_edit(kb(), KeyEdit{0, row, col, RESET_KEYCODE});
+        ADD_FAILURE() << "the write went ahead";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::NotUnlocked);
+    }
+    EXPECT_EQ(sent({CMD_VIA_SET_KEYCODE}), 0u);
+    EXPECT_EQ(kb().image().layout.at({0, row, col}), before);
+    // What needs no unlock still goes through.
+    Unlocker::apply_edit(kb(), KeyEdit{0, row, col, "KC_F13"});
+    EXPECT_EQ(sent({CMD_VIA_SET_KEYCODE}), 1u);
 }
 
 TEST_F(SimUnlock, AKeyboardThatVanishesMidUnlockEndsTheWaitWithItsErrorAndNothingIsWritten)
