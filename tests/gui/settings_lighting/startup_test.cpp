@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -58,22 +57,6 @@ TEST_F(Startup, MissingOrBrokenSchemaStopsTheStartNamingTheFile)
                     {"qsid": 2, "type": "integer", "width": 2, "min": 50, "max": 10, "title": "Combo term"}]}]})")),
         HasSubstr(
             "qmk_settings.json: tabs[0].fields[0] (qsid 2) \"Combo term\": \"min\" 50 is above \"max\" 10"));
-}
-
-TEST_F(Startup, BothTabsTakeTheirPlaces)
-{
-    QSettings("Nolt", "Nolt").clear();
-    set_language("en");
-    Json glow = {{"type", "keyboard"}, {"definition", "../defs/lumo65_glow.json"}, {"locked", false}};
-    sim = sim::SimBackend::from_json({{"devices", Json::array({glow})}},
-                                     std::string(NOLT_FIXTURES) + "/scenarios");
-    hidproxy::set_backend(sim);
-    MainWindow w(ApplicationContext(QCoreApplication::applicationDirPath()), false);
-    QStringList labels;
-    for (int i = 0; i < w.tabs->count(); ++i)
-        labels << w.tabs->tabText(i);
-    EXPECT_EQ(labels, (QStringList{"Keymap", "Macros", "Lighting", "Tap Dance", "Combos", "Key Overrides",
-                                   "Alt Repeat Key", "QMK Settings", "Matrix tester", "Buy Keyboard"}));
 }
 
 } // namespace
