@@ -8,6 +8,7 @@
 #include "core/device/nolt_device.h"
 #include "gui/app_context.h"
 #include "gui/keyboard_session.h"
+#include "gui/layout_report.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -43,15 +44,6 @@ class KeyOverride;
 class AltRepeatKey;
 class FirmwareFlasher;
 class ShowcasePage;
-
-struct RestoreReport;
-
-// The message shown after a restore: what was written, then what was skipped and why.
-QString restore_report_text(const RestoreReport &report);
-
-// The folder the layout file dialogs open in: the user's documents folder when
-// it exists, else the home folder.
-QString layout_file_folder();
 
 // Whether a window of `size` placed at `pos` lies wholly inside `desktop`.
 bool window_fits(const QRect &desktop, const QPoint &pos, const QSize &size);
