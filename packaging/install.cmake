@@ -50,9 +50,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries from the binaries; the CJK font the interface's Chinese texts need
-# (the program asks the system's fonts for them and ships none).
+# (the program asks the system's fonts for them and ships none) and Qt's own
+# translations (its dialogs' buttons and labels in Chinese).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qttranslations5-l10n")
 # pkexec runs the Linux macro recorder with the rights to read the keyboards.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${NOLT_PKG}/debian/postinst ${NOLT_PKG}/debian/postrm)

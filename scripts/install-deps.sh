@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config make git
-  qtbase5-dev qtbase5-dev-tools libqt5svg5
+  qtbase5-dev qtbase5-dev-tools libqt5svg5 qttranslations5-l10n
   libhidapi-dev libhidapi-hidraw0
   liblzma-dev nlohmann-json3-dev libssl-dev libevdev-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -6,6 +6,7 @@
 #include "core/sim/sim_backend.h"
 #include "gui/app_context.h"
 #include "gui/application.h"
+#include "gui/i18n.h"
 #include "gui/macro/linux_recorder_mode.h"
 #include "gui/main_window.h"
 
@@ -50,6 +51,8 @@ int main(int argc, char **argv)
             app.setWindowIcon(QIcon(icon));
         else if (QIcon::hasThemeIcon(QStringLiteral("nolt")))
             app.setWindowIcon(QIcon::fromTheme(QStringLiteral("nolt"))); // the installed copy's icon
+        if (!nolt::install_qt_translations(base))
+            std::fprintf(stderr, "Qt's own translations were not found: its dialogs stay in English\n");
         nolt::check_keymaps();
         nolt::install_protocol();
         nolt::sim::install_from_environment();

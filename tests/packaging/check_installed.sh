@@ -55,6 +55,10 @@ grep -q "Failed to parse stored via_keyboards.json" "$work/nolt.err" ||
     { cat "$work/nolt.err" >&2; fail "nolt did not read the cache in XDG_CACHE_HOME"; }
 [ -f "$work/cache/Nolt/Nolt/via_keyboards.json.bad" ] || fail "the broken cache was not set aside"
 grep -q '^size=' "$work/config/Nolt/Nolt.conf" 2>/dev/null || fail "no preferences in XDG_CONFIG_HOME/Nolt/Nolt.conf"
+# The language is Chinese by default: Qt's own dialogs need Qt's translations.
+if grep -q "Qt's own translations were not found" "$work/nolt.err"; then
+    fail "the installed copy did not find Qt's translations"
+fi
 if grep -v "Failed to parse stored via_keyboards.json" "$work/nolt.err" | grep -i -E "start-up failed|resource|cannot read|missing"; then
     fail "nolt reported a problem at start"
 fi

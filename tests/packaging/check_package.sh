@@ -12,6 +12,7 @@ trap 'rm -rf "$root"' EXIT
 
 dpkg-deb -x "$deb" "$root"
 dpkg-deb -f "$deb" Depends | grep -q 'fonts-noto-cjk' || { echo "check_package: Depends lacks fonts-noto-cjk" >&2; exit 1; }
+dpkg-deb -f "$deb" Depends | grep -q 'qttranslations5-l10n' || { echo "check_package: Depends lacks Qt's translations" >&2; exit 1; }
 dpkg-deb -f "$deb" Depends | grep -q 'libqt5widgets5' || { echo "check_package: Depends lacks the Qt libraries" >&2; exit 1; }
 dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -q '^\./postinst$' || { echo "check_package: no postinst" >&2; exit 1; }
 sh "$here/check_installed.sh" "$root" "$scenarios"

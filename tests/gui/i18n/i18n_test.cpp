@@ -4,6 +4,7 @@
 #include "gui/links.h"
 #include "gui/temp_settings.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <optional>
@@ -220,6 +221,23 @@ TEST_F(I18nTest, AddressEntriesFollowTheStoredAddresses)
                   "不支持的协议版本！\n请从 " + c.download + " 下载最新版 Nolt");
         set_language("en");
         EXPECT_EQ(tr("MainWindow", no_device_key(c.shop)), no_device_key(c.shop));
+    }
+}
+
+TEST_F(I18nTest, QtsOwnDialogsSpeakTheChosenLanguage)
+{
+    // What a message box's buttons and the file dialog's labels are made of.
+    struct Case {
+        const char *language;
+        const char *cancel;
+        const char *yes;
+    };
+    for (const Case &c : {Case{"zh", "取消", "是(&Y)"}, Case{"en", "Cancel", "&Yes"}}) {
+        SCOPED_TRACE(c.language);
+        store_language(c.language);
+        ASSERT_TRUE(install_qt_translations(QStringLiteral("/nonexistent")));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(c.cancel));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString::fromUtf8(c.yes));
     }
 }
 
