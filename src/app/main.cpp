@@ -6,9 +6,9 @@
 #include "core/sim/sim_backend.h"
 #include "gui/app_context.h"
 #include "gui/application.h"
-#include "gui/i18n.h"
 #include "gui/macro/linux_recorder_mode.h"
 #include "gui/main_window.h"
+#include "gui/qt_translations.h"
 
 #include <QFileInfo>
 #include <QIcon>

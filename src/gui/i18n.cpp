@@ -3,12 +3,6 @@
 #include "gui/i18n_dict.h"
 #include "gui/preferences.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibraryInfo>
-#include <QTranslator>
-#include <memory>
-
 namespace nolt
 {
 
@@ -37,29 +31,6 @@ QString tr(const char *context, const char *text)
 std::string tr(const char *context, const std::string &text)
 {
     return tr(context, QString::fromStdString(text)).toStdString();
-}
-
-bool install_qt_translations(const QString &program_dir)
-{
-    static QTranslator *installed = nullptr;
-    if (installed) {
-        QCoreApplication::removeTranslator(installed);
-        delete installed;
-        installed = nullptr;
-    }
-    if (get_language() == "en")
-        return true;
-    auto translator = std::make_unique<QTranslator>();
-    const QString name = QStringLiteral("qtbase_zh_CN");
-    for (const QString &folder : {QDir(program_dir).filePath(QStringLiteral("translations")),
-                                  QLibraryInfo::location(QLibraryInfo::TranslationsPath)}) {
-        if (translator->load(name, folder)) {
-            installed = translator.release();
-            QCoreApplication::installTranslator(installed);
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace nolt

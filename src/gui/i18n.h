@@ -21,11 +21,4 @@ QString tr(const char *context, const QString &text);
 QString tr(const char *context, const char *text);
 std::string tr(const char *context, const std::string &text);
 
-// Qt's own texts (the standard buttons of message boxes, the file and colour
-// dialogs) in the language in force: Qt's translation file for it, from the
-// program's folder (`program_dir`/translations, a copy that ships its own) or
-// else Qt's own folder. English needs none. False when the file is missing:
-// those texts stay English.
-bool install_qt_translations(const QString &program_dir);
-
 } // namespace nolt

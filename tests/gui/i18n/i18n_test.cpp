@@ -2,6 +2,7 @@
 #include "gui/i18n.h"
 #include "gui/i18n_dict.h"
 #include "gui/links.h"
+#include "gui/qt_translations.h"
 #include "gui/temp_settings.h"
 
 #include <QCoreApplication>
