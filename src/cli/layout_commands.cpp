@@ -202,7 +202,7 @@ Json run_restore(RestoreOptions &opt, std::ostream &progress)
         throw Failure{opt.file + ": " + e.what(), 1};
     } catch (const LayoutRestoreError &e) {
         throw Failure{format("the restore stopped at the {}: {}; written until then: {}", e.report.stopped_at,
-                             e.cause, written_summary(e.report)),
+                             e.cause_text, written_summary(e.report)),
                       1};
     }
     if (!report.complete())

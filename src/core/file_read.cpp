@@ -18,15 +18,15 @@ using Reason = FileReadError::Reason;
 void refuse_unless_regular(const struct stat &st)
 {
     if (S_ISDIR(st.st_mode))
-        throw FileReadError(Reason::Folder, "is a folder, not a file");
+        throw FileReadError(Reason::Folder, ErrorKind::FileFolder);
     if (!S_ISREG(st.st_mode))
-        throw FileReadError(Reason::NotRegular, "is not a regular file");
+        throw FileReadError(Reason::NotRegular, ErrorKind::FileNotRegular);
 }
 
 FileReadError too_big(uintmax_t size, size_t max_bytes)
 {
-    return FileReadError(Reason::TooLarge,
-                         format("is {} bytes, more than the {} a file here may hold", size, max_bytes), size);
+    return FileReadError(Reason::TooLarge, ErrorKind::FileTooLarge,
+                         {std::to_string(size), std::to_string(max_bytes)}, size);
 }
 
 class Fd
@@ -56,11 +56,11 @@ std::string read_regular_file(const std::string &path, size_t max_bytes)
     struct stat st {
     };
     if (::stat(path.c_str(), &st) != 0)
-        throw FileReadError(Reason::Unreadable, "cannot be read");
+        throw FileReadError(Reason::Unreadable, ErrorKind::FileUnreadable);
     refuse_unless_regular(st);
     Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
-        throw FileReadError(Reason::Unreadable, "cannot be read");
+        throw FileReadError(Reason::Unreadable, ErrorKind::FileUnreadable);
     refuse_unless_regular(st);
     if (st.st_size > 0 && uintmax_t(st.st_size) > max_bytes)
         throw too_big(uintmax_t(st.st_size), max_bytes);
@@ -74,7 +74,7 @@ std::string read_regular_file(const std::string &path, size_t max_bytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw FileReadError(Reason::Unreadable, "cannot be read");
+            throw FileReadError(Reason::Unreadable, ErrorKind::FileUnreadable);
         if (n == 0)
             break;
         out.append(piece, size_t(n));

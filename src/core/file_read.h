@@ -4,10 +4,14 @@
 // grow without end.
 #pragma once
 
+#include "core/error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace nolt
 {
@@ -19,12 +23,12 @@ constexpr size_t JSON_FILE_MAX_BYTES = 16u << 20;
 // Why a file was not read. The text does not repeat the path: "is a folder,
 // not a file", "is not a regular file", "cannot be read" (also when it does
 // not exist) or "is N bytes, more than the M a file here may hold".
-class FileReadError : public std::runtime_error
+class FileReadError : public Error
 {
   public:
     enum class Reason { Unreadable, Folder, NotRegular, TooLarge };
-    FileReadError(Reason reason, const std::string &text, uintmax_t size = 0)
-        : std::runtime_error(text), reason(reason), size(size)
+    FileReadError(Reason reason, ErrorKind kind, std::vector<std::string> values = {}, uintmax_t size = 0)
+        : Error(kind, std::move(values)), reason(reason), size(size)
     {
     }
     Reason reason;

@@ -1,5 +1,6 @@
 #include "core/json_parse.h"
 
+#include "core/error.h"
 #include "core/format.h"
 
 #include <algorithm>
@@ -125,8 +126,7 @@ class TreeBuilder
     {
         used_ += bytes;
         if (used_ > limits_.max_tree_bytes)
-            throw std::runtime_error(format("the JSON text would take more than {} MiB of memory once read",
-                                            limits_.max_tree_bytes >> 20));
+            throw Error(ErrorKind::JsonTooLarge, texts(limits_.max_tree_bytes >> 20));
     }
 
     // Puts a new value into the open container (or makes it the document)
@@ -140,8 +140,7 @@ class TreeBuilder
         }
         Frame &f = stack_.back();
         if (++f.elements > f.max_elements)
-            throw std::runtime_error(
-                format("{} holds more than {} {}", where(), f.max_elements, f.limit->what));
+            throw Error(ErrorKind::JsonTooMany, texts(where(), f.max_elements, f.limit->what));
         if (f.value->is_array()) {
             charge(LIST_SLOT_COST);
             Json::array_t &array = f.value->get_ref<Json::array_t &>();
@@ -157,7 +156,7 @@ class TreeBuilder
     void open(Json::value_t type)
     {
         if (stack_.size() >= static_cast<size_t>(std::max(limits_.max_depth, 0)))
-            throw std::runtime_error(format("JSON nested deeper than {} levels", limits_.max_depth));
+            throw Error(ErrorKind::JsonTooDeep, texts(limits_.max_depth));
         charge(CONTAINER_COST);
         // The count limits that still match below this container.
         const size_t depth = stack_.size();

@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/keycodes/any_keycode.h"
 #include "core/keycodes/keycode.h"
+#include "gui/error_text.h"
 #include "gui/i18n.h"
 
 #include <QDialogButtonBox>
@@ -66,8 +67,8 @@ void AnyKeycodeDialog::on_text_changed(const QString &text)
         } catch (const NotAKeycode &) {
             message = nolt::tr(CONTEXT, "Invalid input");
         } catch (const std::runtime_error &e) {
-            message = QString::fromStdString(
-                nolt::format(nolt::tr(CONTEXT, "Invalid input: {}").toStdString(), e.what()));
+            message = QString::fromStdString(nolt::format(
+                nolt::tr(CONTEXT, "Invalid input: {}").toStdString(), error_text(e).toStdString()));
         }
     }
     lbl_computed_->setText(message);

@@ -1,8 +1,9 @@
 #include "gui/application.h"
 
 #include "gui/error_text.h"
-
+#include "gui/i18n.h"
 #include "gui/prompts.h"
+
 #include <QMessageBox>
 #include <cstdio>
 #include <exception>
@@ -33,7 +34,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &e) {
         report_error(error_text(e));
     } catch (...) {
-        report_error(QStringLiteral("unknown error"));
+        report_error(nolt::tr("MainWindow", "unknown error"));
     }
     return false;
 }

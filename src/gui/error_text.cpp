@@ -9,10 +9,21 @@ namespace nolt
 
 QString error_text(const std::exception &error)
 {
-    if (const auto *known = dynamic_cast<const Error *>(&error))
-        return QString::fromStdString(
-            format_list(nolt::tr("MainWindow", std::string(error_template(known->kind()))), known->values()));
-    return QString::fromUtf8(error.what());
+    const Error known = as_error(error);
+    std::vector<std::string> values = known.values();
+    if (known.cause())
+        values[size_t(known.cause_index())] = error_text(*known.cause()).toStdString();
+    return QString::fromStdString(
+        format_list(nolt::tr("MainWindow", std::string(error_template(known.kind()))), values));
+}
+
+QString cause_text(const Error &error)
+{
+    if (error.cause())
+        return error_text(*error.cause());
+    if (error.cause_index() >= 0)
+        return QString::fromStdString(error.values()[size_t(error.cause_index())]);
+    return error_text(error);
 }
 
 } // namespace nolt

@@ -556,9 +556,7 @@ void MainWindow::load_layout_file(const QString &path)
     try {
         data = read_regular_file(QFile::encodeName(path).toStdString(), LAYOUT_FILE_MAX_BYTES);
     } catch (const FileReadError &e) {
-        refused(e.reason == FileReadError::Reason::Unreadable
-                    ? QStringLiteral("cannot read %1").arg(path)
-                    : path + QLatin1Char(' ') + QString::fromUtf8(e.what()));
+        refused(path + QLatin1Char(' ') + error_text(e));
         return;
     }
     std::optional<RestoreReport> report;
@@ -569,7 +567,7 @@ void MainWindow::load_layout_file(const QString &path)
                                                           : nolt::tr(CONTEXT, "Nothing had been written.");
         show_warning(QString::fromStdString(format(
             nolt::tr(CONTEXT, std::string("The restore stopped at the {}: {}\nWritten until then:\n{}")),
-            nolt::tr(CONTEXT, e.report.stopped_at), e.cause, written.toStdString())));
+            nolt::tr(CONTEXT, e.report.stopped_at), cause_text(e).toStdString(), written.toStdString())));
         // Part of the file reached the keyboard: every editor shows what it holds now.
         rebuild();
         return;
@@ -595,8 +593,8 @@ void MainWindow::save_layout_file(const QString &path)
     try {
         write_file_atomically(QFile::encodeName(path).toStdString(), keymap_editor->save_layout());
     } catch (const std::exception &e) {
-        show_warning(QString::fromStdString(
-            format(nolt::tr(CONTEXT, std::string("The layout was not saved:\n{}")), std::string(e.what()))));
+        show_warning(QString::fromStdString(format(
+            nolt::tr(CONTEXT, std::string("The layout was not saved:\n{}")), error_text(e).toStdString())));
         return;
     }
     // A layout file holds actions: macros whose bytes they do not give back are named.

@@ -2,6 +2,7 @@
 
 #include "core/file_read.h"
 #include "core/format.h"
+#include "gui/error_text.h"
 #include "gui/i18n.h"
 
 #include <QFile>
@@ -140,7 +141,7 @@ bool TextboxWindow::import_file(const QString &path)
         if (e.reason == FileReadError::Reason::TooLarge)
             show_error(fill("{} is too large to open here ({} bytes).", path, QString::number(e.size)));
         else
-            show_error(fill("Could not read {}: {}", path, QString::fromUtf8(e.what())));
+            show_error(fill("Could not read {}: {}", path, error_text(e)));
         return false;
     }
     editor->setPlainText(codec_for(encoding_)->toUnicode(data.data(), int(data.size())));

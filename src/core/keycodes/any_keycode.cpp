@@ -210,7 +210,7 @@ class Parser
     {
         skip_space();
         if (pos_ == s_.size())
-            throw ExpressionError("empty expression");
+            throw ExpressionError(ErrorKind::ExprEmpty);
         ExpressionValue v = parse_or();
         skip_space();
         if (pos_ != s_.size())
@@ -230,7 +230,7 @@ class Parser
         explicit Nest(int &d) : d_(d)
         {
             if (++d_ > AnyKeycode::MAX_DEPTH)
-                throw ExpressionError("expression is nested too deeply");
+                throw ExpressionError(ErrorKind::ExprTooDeep);
         }
         ~Nest() { --d_; }
         int &d_;
@@ -246,12 +246,11 @@ class Parser
     [[noreturn]] void unexpected() const
     {
         if (pos_ >= s_.size())
-            throw ExpressionError("unexpected end of expression");
+            throw ExpressionError(ErrorKind::ExprEnd);
         unsigned char c = static_cast<unsigned char>(s_[pos_]);
         if (c >= 0x21 && c < 0x7F)
-            throw ExpressionError(
-                format("unexpected '{}' at position {}", std::string(1, s_[pos_]), pos_ + 1));
-        throw ExpressionError(format("unexpected character at position {}", pos_ + 1));
+            throw ExpressionError(ErrorKind::ExprUnexpectedChar, texts(std::string(1, s_[pos_]), pos_ + 1));
+        throw ExpressionError(ErrorKind::ExprUnexpectedAt, texts(pos_ + 1));
     }
 
     // Consumes op when it comes next and is not the start of a longer operator.
@@ -272,7 +271,7 @@ class Parser
     static int64_t whole(const ExpressionValue &v, const char *what)
     {
         if (!v.whole)
-            throw ExpressionError(format("{} needs whole numbers", what));
+            throw ExpressionError(ErrorKind::ExprNeedsWhole, texts(what));
         return v.integer;
     }
 
@@ -281,11 +280,11 @@ class Parser
     static ExpressionValue checked_real(double d)
     {
         if (!std::isfinite(d))
-            throw ExpressionError("number too large");
+            throw ExpressionError(ErrorKind::ExprTooLarge);
         return ExpressionValue::fraction(d);
     }
 
-    [[noreturn]] static void too_large() { throw ExpressionError("number too large"); }
+    [[noreturn]] static void too_large() { throw ExpressionError(ErrorKind::ExprTooLarge); }
 
     ExpressionValue parse_or()
     {
@@ -321,7 +320,7 @@ class Parser
             int64_t a = whole(v, left ? "'<<'" : "'>>'");
             int64_t n = whole(parse_sum(), left ? "'<<'" : "'>>'");
             if (n < 0)
-                throw ExpressionError("negative shift count");
+                throw ExpressionError(ErrorKind::ExprNegativeShift);
             if (left) {
                 // a * 2^n must fit: a lies within the range shifted right by n.
                 if (a != 0 && (n >= 64 || a > (std::numeric_limits<int64_t>::max() >> n) ||
@@ -393,7 +392,7 @@ class Parser
                 return v;
             ExpressionValue w = parse_unary();
             if (op != '*' && (w.whole ? w.integer == 0 : w.real == 0))
-                throw ExpressionError("division by zero");
+                throw ExpressionError(ErrorKind::ExprDivZero);
             if (v.whole && w.whole) {
                 int64_t a = v.integer, b = w.integer, out;
                 switch (op) {
@@ -496,18 +495,18 @@ class Parser
             ++digits;
         }
         if (digits == 0)
-            throw ExpressionError(format("malformed number at position {}", start + 1));
+            throw ExpressionError(ErrorKind::ExprMalformedNumber, texts(start + 1));
         // A decimal fraction ("1.5") is a value, though never a keycode.
         if (base == 10 && pos_ < s_.size() && s_[pos_] == '.') {
             ++pos_;
             while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9')
                 ++pos_;
             if (pos_ < s_.size() && ident_char(s_[pos_]))
-                throw ExpressionError(format("malformed number at position {}", start + 1));
+                throw ExpressionError(ErrorKind::ExprMalformedNumber, texts(start + 1));
             return checked_real(std::strtod(s_.substr(start, pos_ - start).c_str(), nullptr));
         }
         if (pos_ < s_.size() && ident_char(s_[pos_]))
-            throw ExpressionError(format("malformed number at position {}", start + 1));
+            throw ExpressionError(ErrorKind::ExprMalformedNumber, texts(start + 1));
         return ExpressionValue::of(v);
     }
 
@@ -542,7 +541,7 @@ class Parser
         }
         auto it = names_.find(name);
         if (it == names_.end())
-            throw ExpressionError(format("unknown name '{}'", name));
+            throw ExpressionError(ErrorKind::ExprUnknownName, texts(name));
         return ExpressionValue::of(it->second);
     }
 
@@ -561,17 +560,17 @@ class Parser
                 unexpected();
         }
         if (fn == table.end())
-            throw ExpressionError(format("unknown function '{}'", name));
+            throw ExpressionError(ErrorKind::ExprUnknownFunction, texts(name));
         if (static_cast<int>(args.size()) != fn->second.arity)
-            throw ExpressionError(format("{}() takes {} argument{} ({} given)", name, fn->second.arity,
-                                         fn->second.arity == 1 ? "" : "s", args.size()));
+            throw ExpressionError(fn->second.arity == 1 ? ErrorKind::ExprArity1 : ErrorKind::ExprArity,
+                                  texts(name, fn->second.arity, args.size()));
         Args whole_args;
         for (const ExpressionValue &a : args)
             whole_args.push_back(whole(a, (name + "()").c_str()));
         try {
             return ExpressionValue::of(fn->second.apply(table_, whole_args));
         } catch (const KeycodeError &e) {
-            throw ExpressionError(e.what());
+            throw ExpressionError(ErrorKind::Unexpected, {}, e);
         }
     }
 };
@@ -585,7 +584,7 @@ AnyKeycode::AnyKeycode(const KeycodeSet &set) : names_(set.expression_names()), 
 ExpressionValue AnyKeycode::decode(const std::string &text) const
 {
     if (text.size() > MAX_LENGTH)
-        throw ExpressionError("expression is too long");
+        throw ExpressionError(ErrorKind::ExprTooLong);
     return Parser(text, *names_, *table_).parse();
 }
 

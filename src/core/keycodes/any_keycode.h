@@ -5,6 +5,8 @@
 // value but no keycode.
 #pragma once
 
+#include "core/error.h"
+
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -18,10 +20,10 @@ class KeycodeSet;
 struct KeycodeValueTable;
 
 // An expression that cannot be evaluated; what() says why.
-class ExpressionError : public std::runtime_error
+class ExpressionError : public Error
 {
   public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 // An expression whose value is no keycode (a fraction, a number outside 0 to

@@ -1,5 +1,6 @@
 #include "core/protocol/dummy_keyboard.h"
 
+#include "core/error.h"
 #include "core/format.h"
 
 #include <stdexcept>
@@ -112,8 +113,7 @@ bool DummyKeyboard::write(const Edit &edit)
     }
     if (auto *e = std::get_if<MacroBufferEdit>(&edit)) {
         if (e->data.size() > static_cast<size_t>(macro_memory))
-            throw std::runtime_error(
-                format("the macro is too big: got {} max {}", e->data.size(), macro_memory));
+            throw Error(ErrorKind::MacroTooBig, texts(e->data.size(), macro_memory));
         const bool changed = image_.macro != e->data;
         image_.macro = e->data;
         return changed;

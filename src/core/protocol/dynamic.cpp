@@ -1,5 +1,6 @@
 #include "core/protocol/dynamic.h"
 
+#include "core/error.h"
 #include "core/format.h"
 #include "core/keycodes/keycode.h"
 #include "core/protocol/constants.h"
@@ -19,8 +20,7 @@ uint16_t entry_keycode(const KeycodeSet &set, const std::string &code)
 {
     const KeycodeValue value = set.deserialize(code);
     if (value > KEYCODE_MAX)
-        throw std::runtime_error(
-            format("the keycode {} (0x{:X}) does not fit the 16 bits this keyboard takes", code, value));
+        throw Error(ErrorKind::KeycodeTooWide, texts(code, format("0x{:X}", value)));
     return static_cast<uint16_t>(value);
 }
 
@@ -33,28 +33,28 @@ std::string keycode_at(const KeycodeSet &set, const Bytes &record, size_t offset
 std::string saved_keycode(const Json &v, const std::string &what)
 {
     if (!v.is_string())
-        throw std::runtime_error(format("{} is not a keycode: {}", what, v.dump()));
+        throw Error(ErrorKind::SavedNotKeycode, texts(what, v.dump()));
     return v.get<std::string>();
 }
 
 uint32_t saved_number(const Json &v, const std::string &what, uint32_t max)
 {
     if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > static_cast<int64_t>(max))
-        throw std::runtime_error(format("{} is not a whole number from 0 to {}: {}", what, max, v.dump()));
+        throw Error(ErrorKind::SavedNotNumber, texts(what, max, v.dump()));
     return static_cast<uint32_t>(v.get<int64_t>());
 }
 
 const Json &saved_list(const Json &form, size_t size, const std::string &what)
 {
     if (!form.is_array() || form.size() != size)
-        throw std::runtime_error(format("{} is not a list of {} values: {}", what, size, form.dump()));
+        throw Error(ErrorKind::SavedNotValues, texts(what, size, form.dump()));
     return form;
 }
 
 const Json &saved_object(const Json &form, const std::string &what)
 {
     if (!form.is_object())
-        throw std::runtime_error(format("{} is not an object: {}", what, form.dump()));
+        throw Error(ErrorKind::SavedNotObject, texts(what, form.dump()));
     return form;
 }
 
@@ -72,12 +72,12 @@ template <typename Entry> std::vector<Entry> restore_list(const Json &list, int 
     if (list.is_null())
         return out;
     if (!list.is_array())
-        throw std::runtime_error(format("the saved {} entries are not a list", table));
+        throw Error(ErrorKind::SavedEntriesNotList, texts(table));
     for (size_t i = 0; i < list.size() && static_cast<int64_t>(i) < count; ++i) {
         try {
             out.push_back(Entry::restore(list[i]));
         } catch (const std::runtime_error &e) {
-            throw std::runtime_error(format("saved {} entry {}: {}", table, i, e.what()));
+            throw Error(ErrorKind::SavedEntry, texts(table, i), e);
         }
     }
     return out;
@@ -113,7 +113,7 @@ Bytes TapDanceEntry::serialize(const KeycodeSet &set) const
     for (const std::string *code : keycodes())
         put_le16(out, entry_keycode(set, *code));
     if (tapping_term < 0 || tapping_term > 0xFFFF)
-        throw std::runtime_error(format("a tapping term of {} ms does not fit 16 bits", tapping_term));
+        throw Error(ErrorKind::TappingTermTooLong, texts(tapping_term));
     put_le16(out, static_cast<uint32_t>(tapping_term));
     return out;
 }

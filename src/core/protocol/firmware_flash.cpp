@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/device/util.h"
+#include "core/error.h"
 #include "core/format.h"
 #include "core/log.h"
 #include "core/protocol/keyboard_comm.h"
@@ -23,18 +24,27 @@ namespace
 const char *const SIGNATURES[] = {"RORIVO00", "NOLTFW01"};
 
 // A failure of the run whose text is what the log shows.
-class FlashFailure : public std::runtime_error
+class FlashFailure : public Error
 {
   public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
+    explicit FlashFailure(const Error &e) : Error(e) {}
 };
+
+// Logs a failure of a step and tells the window of it.
+void fail_step(const FlashHooks &hooks, const Error &e)
+{
+    hooks.log(e.what());
+    if (hooks.failed)
+        hooks.failed(e);
+}
 
 Bytes sha256(const uint8_t *data, size_t len)
 {
     Bytes md(EVP_MAX_MD_SIZE);
     unsigned int md_len = 0;
     if (EVP_Digest(data, len, md.data(), &md_len, EVP_sha256(), nullptr) != 1)
-        throw FlashFailure("Error: the SHA-256 digest could not be computed");
+        throw FlashFailure(ErrorKind::FlashDigest);
     md.resize(md_len);
     return md;
 }
@@ -68,9 +78,7 @@ Bytes read_reply(NoltDevice &dev, const char *request)
             break;
         clock::sleep_ms(BOOTLOADER_REPLY_POLL_MS - 10);
     }
-    throw FlashFailure(format("Error: The bootloader did not answer the {} request within {} s. Nothing was "
-                              "written; replug the keyboard and try again.",
-                              request, BOOTLOADER_REPLY_TIMEOUT_MS / 1000));
+    throw FlashFailure(ErrorKind::FlashNoReply, texts(request, BOOTLOADER_REPLY_TIMEOUT_MS / 1000));
 }
 
 } // namespace
@@ -83,24 +91,26 @@ std::string hex_text(const Bytes &data)
     return out;
 }
 
-std::string check_firmware_file(const Bytes &package)
+std::optional<Error> firmware_file_problem(const Bytes &package)
 {
     if (package.size() > FIRMWARE_MAX_FILE_SIZE)
-        return "Error: Firmware is too large. Check you've selected the correct file";
+        return Error(ErrorKind::FlashTooLarge);
     if (package.size() < FIRMWARE_HEADER_SIZE)
-        return format("Error: Firmware package is too short ({} bytes; its header alone takes {}). Check "
-                      "you've selected the correct file",
-                      package.size(), FIRMWARE_HEADER_SIZE);
+        return Error(ErrorKind::FlashTooShort, texts(package.size(), FIRMWARE_HEADER_SIZE));
     const size_t payload = package.size() - FIRMWARE_HEADER_SIZE;
     if (payload == 0)
-        return "Error: Firmware package holds no firmware image. Check you've selected the correct file";
+        return Error(ErrorKind::FlashEmpty);
     const size_t pieces = (payload + CHUNK - 1) / CHUNK;
     if (pieces > FIRMWARE_MAX_PIECES)
-        return format(
-            "Error: Firmware image is too large for the bootloader: {} pieces of {} bytes, at most {} "
-            "({} bytes) can be sent. Check you've selected the correct file",
-            pieces, CHUNK, FIRMWARE_MAX_PIECES, FIRMWARE_MAX_PIECES * CHUNK);
-    return "";
+        return Error(ErrorKind::FlashTooManyPieces,
+                     texts(pieces, CHUNK, FIRMWARE_MAX_PIECES, FIRMWARE_MAX_PIECES * CHUNK));
+    return std::nullopt;
+}
+
+std::string check_firmware_file(const Bytes &package)
+{
+    const auto problem = firmware_file_problem(package);
+    return problem ? problem->what() : "";
 }
 
 Bytes firmware_uid(const Bytes &package)
@@ -150,12 +160,12 @@ void cmd_flash(NoltDevice &device, const Bytes &firmware, bool enable_insecure, 
 {
     try {
         if (firmware.size() < FIRMWARE_HEADER_SIZE)
-            throw FlashFailure("Error: Invalid signature");
+            throw FlashFailure(ErrorKind::FlashSignature);
         bool signed_ok = false;
         for (const char *sig : SIGNATURES)
             signed_ok = signed_ok || std::memcmp(firmware.data(), sig, 8) == 0;
         if (!signed_ok)
-            throw FlashFailure("Error: Invalid signature");
+            throw FlashFailure(ErrorKind::FlashSignature);
 
         const uint64_t built = get_le(firmware, 16, 8);
         if (auto date = format_build_time(built)) {
@@ -173,14 +183,13 @@ void cmd_flash(NoltDevice &device, const Bytes &firmware, bool enable_insecure, 
         const Bytes stored = slice(firmware, 32, 32);
         const Bytes digest = sha256(payload.data(), payload.size());
         if (digest != stored)
-            throw FlashFailure(format("Error: Firmware failed integrity check\n\texpected={}\n\tgot={}",
-                                      hex_text(stored), hex_text(digest)));
+            throw FlashFailure(ErrorKind::FlashIntegrity, {hex_text(stored), hex_text(digest)});
 
         send_retries(device, kasu({0x00}));
         const Bytes version = read_reply(device, "version");
         cb.log(format("* Bootloader version: {}", version[0]));
         if (version[0] != 0 && version[0] != 1)
-            throw FlashFailure("Error: Unsupported bootloader version");
+            throw FlashFailure(ErrorKind::FlashBootloaderVersion);
 
         send_retries(device, kasu({0x01}));
         Bytes uid = read_reply(device, "UID");
@@ -191,15 +200,13 @@ void cmd_flash(NoltDevice &device, const Bytes &firmware, bool enable_insecure, 
                    "releasing production firmware\n!!! WARNING !!!\n\n");
         const Bytes expected = firmware_uid(firmware);
         if (uid != expected)
-            throw FlashFailure(
-                format("Error: Firmware package was built for different device\n\texpected={}\n\tgot={}",
-                       hex_text(expected), hex_text(uid)));
+            throw FlashFailure(ErrorKind::FlashOtherDevice, {hex_text(expected), hex_text(uid)});
 
         while (payload.size() % CHUNK != 0)
             payload.push_back(0);
         const size_t pieces = payload.size() / CHUNK;
         if (pieces == 0 || pieces > FIRMWARE_MAX_PIECES)
-            throw FlashFailure(check_firmware_file(firmware));
+            throw FlashFailure(*firmware_file_problem(firmware));
 
         cb.log("Flashing...");
         send_retries(device,
@@ -207,7 +214,7 @@ void cmd_flash(NoltDevice &device, const Bytes &firmware, bool enable_insecure, 
         size_t sent = 0;
         for (size_t i = 0; i < pieces; ++i) {
             if (!send_retries(device, slice(payload, i * CHUNK, CHUNK)))
-                throw FlashFailure("Error while sending data, firmware is corrupted");
+                throw FlashFailure(ErrorKind::FlashSend);
             sent += CHUNK;
             cb.progress(static_cast<double>(sent) / static_cast<double>(payload.size()));
         }
@@ -218,9 +225,14 @@ void cmd_flash(NoltDevice &device, const Bytes &firmware, bool enable_insecure, 
         send_retries(device, kasu({0x03}));
         cb.complete("Done!");
     } catch (const FlashFailure &e) {
+        if (cb.failed)
+            cb.failed(e);
         cb.error(e.what());
     } catch (const std::exception &e) {
-        cb.error(std::string("Error: ") + e.what());
+        const Error failure(ErrorKind::FlashError, {}, e);
+        if (cb.failed)
+            cb.failed(failure);
+        cb.error(failure.what());
     }
 }
 
@@ -285,7 +297,7 @@ LayoutKeeper default_layout_keeper()
             std::string lacking;
             for (const RestoreSkip &s : report.not_written)
                 lacking += format("{}{} {}", lacking.empty() ? "" : ", ", s.count, s.what);
-            throw std::runtime_error(format("the keyboard did not take {}", lacking));
+            throw Error(ErrorKind::KeyboardDidNotTake, texts(lacking));
         }
     };
     return k;
@@ -297,7 +309,7 @@ std::shared_ptr<NoltDevice> prepare_keyboard_flash(NoltKeyboard &device, const B
                                                    const FlashHooks &hooks, FlashState &state)
 {
     if (!device.keyboard) {
-        hooks.log("Error: The keyboard is not loaded");
+        fail_step(hooks, Error(ErrorKind::FlashNotLoaded));
         return nullptr;
     }
     Keyboard &kb = *device.keyboard;
@@ -308,12 +320,11 @@ std::shared_ptr<NoltDevice> prepare_keyboard_flash(NoltKeyboard &device, const B
         }
         state.uid_restore = kb.get_uid();
         if (state.uid_restore != firmware_uid(package)) {
-            hooks.log(
-                "Error: Firmware UID does not match keyboard UID. Check that you have the correct file");
+            fail_step(hooks, Error(ErrorKind::FlashUidMismatch));
             return nullptr;
         }
     } catch (const std::exception &e) {
-        hooks.log(std::string("Error: ") + e.what());
+        fail_step(hooks, Error(ErrorKind::FlashError, {}, e));
         return nullptr;
     }
     bool unlocked = false;
@@ -327,8 +338,7 @@ std::shared_ptr<NoltDevice> prepare_keyboard_flash(NoltKeyboard &device, const B
                 state.backup_path = write_layout_backup(*state.layout_restore, backup_keyboard_name(device),
                                                         std::time(nullptr));
             } catch (const std::exception &e) {
-                throw std::runtime_error(
-                    format("The layout backup could not be written ({}). Nothing was changed.", e.what()));
+                throw Error(ErrorKind::FlashBackupUnwritten, {}, e);
             }
             hooks.log(format("Layout backup written to {}", state.backup_path));
             if (hooks.backup_written)
@@ -341,22 +351,19 @@ std::shared_ptr<NoltDevice> prepare_keyboard_flash(NoltKeyboard &device, const B
         // Unlocked for the reboot alone: a keyboard that stayed is locked again.
         if (unlocked)
             lock_quietly(kb);
-        hooks.log(std::string("Error: ") + e.what());
+        fail_step(hooks, Error(ErrorKind::FlashError, {}, e));
         return nullptr;
     }
     auto boot = search_device_with_uid(NoltDevice::Kind::Bootloader, state.uid_restore, hooks);
     if (!boot) {
-        hooks.log(
-            format("Error: No Nolt Bootloader appeared within {} s after the restart. Nothing was written; "
-                   "replug the keyboard and try again.",
-                   FIRMWARE_SEARCH_TRIES));
+        fail_step(hooks, Error(ErrorKind::FlashNoBootloader, texts(FIRMWARE_SEARCH_TRIES)));
         return nullptr;
     }
     hooks.log(format("Found Nolt Bootloader device at {}", boot->desc.path));
     try {
         boot->open();
     } catch (const std::exception &e) {
-        hooks.log(std::string("Error: ") + e.what());
+        fail_step(hooks, Error(ErrorKind::FlashError, {}, e));
         return nullptr;
     }
     return boot;
@@ -369,10 +376,7 @@ bool restore_after_flash(FlashState &state, const LayoutKeeper &keeper, const Fl
         return true;
     auto device = search_device_with_uid(NoltDevice::Kind::Keyboard, state.uid_restore, hooks);
     if (!device) {
-        hooks.log(
-            format("Error: The keyboard did not come back within {} s after flashing. The firmware is "
-                   "written and the saved layout is kept: replug the keyboard, then restore the layout.",
-                   FIRMWARE_SEARCH_TRIES));
+        fail_step(hooks, Error(ErrorKind::FlashNoKeyboard, texts(FIRMWARE_SEARCH_TRIES)));
         return false;
     }
     if (found)
@@ -382,7 +386,7 @@ bool restore_after_flash(FlashState &state, const LayoutKeeper &keeper, const Fl
     try {
         kb_device.open();
         if (!kb_device.keyboard)
-            throw std::runtime_error("the keyboard did not load");
+            throw Error(ErrorKind::KeyboardNotLoaded);
         hooks.log("Restoring saved layout...");
         if (hooks.idle)
             hooks.idle();
@@ -393,10 +397,9 @@ bool restore_after_flash(FlashState &state, const LayoutKeeper &keeper, const Fl
         if (kb_device.keyboard)
             lock_quietly(*kb_device.keyboard);
         kb_device.close();
-        hooks.log(
-            format("Error: The saved layout could not be restored ({}). The firmware is written and the "
-                   "saved layout is kept{}.",
-                   e.what(), state.backup_path.empty() ? "" : " in " + state.backup_path));
+        fail_step(hooks, state.backup_path.empty()
+                             ? Error(ErrorKind::FlashRestoreFailed, {}, e)
+                             : Error(ErrorKind::FlashRestoreFailedKept, {}, e, {state.backup_path}));
         return false;
     }
     kb_device.close();

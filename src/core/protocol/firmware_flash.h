@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/device/nolt_device.h"
+#include "core/error.h"
 #include "core/types.h"
 
 #include <functional>
@@ -51,6 +52,9 @@ struct FlashCallbacks {
     std::function<void(double)> progress; // fraction of the image written
     std::function<void(const std::string &)> complete;
     std::function<void(const std::string &)> error;
+    // Told the failure itself (before `error` gets its text), for a window
+    // that says it in the user's language.
+    std::function<void(const Error &)> failed;
 };
 
 // Checks the package against the bootloader and writes it; ends through
@@ -69,6 +73,9 @@ struct FlashHooks {
     std::function<void()> idle;
     // Told the path of the layout backup once it is on disk (before the reboot).
     std::function<void(const std::string &)> backup_written;
+    // Told each failure as it is logged, for a window that says it in the
+    // user's language.
+    std::function<void(const Error &)> failed;
 };
 
 // Looks for the device up to FIRMWARE_SEARCH_TRIES times, one second apart

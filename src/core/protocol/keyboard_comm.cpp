@@ -54,18 +54,14 @@ int matrix_size(const Json &matrix, const char *member)
 {
     auto it = matrix.find(member);
     if (it == matrix.end())
-        throw std::runtime_error(format("the keyboard definition lacks \"matrix\".\"{}\"", member));
+        throw Error(ErrorKind::DefinitionLacksMatrixMember, texts(member));
     if (!it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > INT_MAX)
-        throw std::runtime_error(
-            format("the keyboard definition's \"matrix\".\"{}\" is not a whole number: {}", member,
-                   kle::Serial::excerpt(*it)));
+        throw Error(ErrorKind::DefinitionMatrixNotNumber, texts(member, kle::Serial::excerpt(*it)));
     const int size = static_cast<int>(it->get<int64_t>());
     // A larger matrix would have keys whose row or column a command cannot
     // carry: a write would reach another key.
     if (size > MAX_MATRIX_SIZE)
-        throw std::runtime_error(format(
-            "the keyboard definition's \"matrix\".\"{}\" is {}, more than the {} a keyboard can address",
-            member, size, MAX_MATRIX_SIZE));
+        throw Error(ErrorKind::DefinitionMatrixTooLarge, texts(member, size, MAX_MATRIX_SIZE));
     return size;
 }
 
@@ -73,10 +69,10 @@ const Json &keymap_of(const Json &def)
 {
     auto layouts = def.find("layouts");
     if (layouts == def.end() || !layouts->is_object())
-        throw std::runtime_error("the keyboard definition lacks \"layouts\"");
+        throw Error(ErrorKind::DefinitionLacksLayouts);
     auto keymap = layouts->find("keymap");
     if (keymap == layouts->end())
-        throw std::runtime_error("the keyboard definition lacks \"layouts\".\"keymap\"");
+        throw Error(ErrorKind::DefinitionLacksKeymap);
     return *keymap;
 }
 
@@ -96,7 +92,7 @@ std::string decompress_definition(const Bytes &compressed)
     // The memory limit bounds what a crafted header can ask for (dictionary size).
     lzma_ret r = lzma_auto_decoder(&strm, 256u << 20, 0);
     if (r != LZMA_OK)
-        throw std::runtime_error(format("cannot start the definition decoder: {}", lzma_error_text(r)));
+        throw Error(ErrorKind::DefinitionDecoder, texts(lzma_error_text(r)));
     std::unique_ptr<lzma_stream, void (*)(lzma_stream *)> guard(&strm, lzma_end);
 
     std::string out;
@@ -109,8 +105,7 @@ std::string decompress_definition(const Bytes &compressed)
         r = lzma_code(&strm, LZMA_FINISH);
         out.append(reinterpret_cast<const char *>(buf), sizeof buf - strm.avail_out);
         if (out.size() > MAX_DECOMPRESSED_DEFINITION)
-            throw std::runtime_error(format("the keyboard's definition decompresses to more than {} bytes",
-                                            MAX_DECOMPRESSED_DEFINITION));
+            throw Error(ErrorKind::DefinitionTooLargeUnpacked, texts(MAX_DECOMPRESSED_DEFINITION));
         if (r == LZMA_STREAM_END)
             return out;
         if (r != LZMA_OK)
@@ -125,7 +120,7 @@ Json parse_definition(const std::string &text)
     } catch (const Json::exception &e) {
         throw Error(ErrorKind::DefinitionJson, {e.what()});
     } catch (const std::runtime_error &e) {
-        throw std::runtime_error(format("the keyboard's definition is refused: {}", e.what()));
+        throw Error(ErrorKind::DefinitionRefused, {}, e);
     }
 }
 
@@ -203,9 +198,7 @@ Bytes Keyboard::fetch_definition()
     Bytes reply = send({CMD_VIA_NOLT_PREFIX, CMD_NOLT_GET_SIZE});
     const uint32_t size = static_cast<uint32_t>(get_le(reply, 0, 4));
     if (size > MAX_COMPRESSED_DEFINITION)
-        throw std::runtime_error(
-            format("the keyboard reports a definition of {} bytes, more than the {} allowed", size,
-                   MAX_COMPRESSED_DEFINITION));
+        throw Error(ErrorKind::DefinitionTooLarge, texts(size, MAX_COMPRESSED_DEFINITION));
     Bytes data;
     data.reserve(size);
     int64_t left = size;
@@ -240,10 +233,10 @@ void Keyboard::reload_layout(const Json *sideload_json)
 void Keyboard::apply_definition(const Json &def)
 {
     if (!def.is_object())
-        throw std::runtime_error("the keyboard definition is not a JSON object");
+        throw Error(ErrorKind::DefinitionNotObject);
     auto matrix = def.find("matrix");
     if (matrix == def.end() || !matrix->is_object())
-        throw std::runtime_error("the keyboard definition lacks \"matrix\"");
+        throw Error(ErrorKind::DefinitionLacksMatrix);
     const Json &keymap = keymap_of(def);
     const int new_rows = matrix_size(*matrix, "rows");
     const int new_cols = matrix_size(*matrix, "cols");
@@ -256,8 +249,7 @@ void Keyboard::apply_definition(const Json &def)
     if (has_nolt) {
         if (auto k = nolt->find("kasu"); k != nolt->end()) {
             if (!k->is_boolean())
-                throw std::runtime_error(format(
-                    "the keyboard definition's \"nolt\".\"kasu\" must be true or false, not {}", k->dump()));
+                throw Error(ErrorKind::DefinitionKasu, texts(k->dump()));
             new_kasu = k->get<bool>();
         }
         if (auto m = nolt->find("midi"); m != nolt->end() && m->is_string())
@@ -295,9 +287,7 @@ void Keyboard::apply_definition(const Json &def)
             // drawn but has no keycode: the encoder's two directions are read
             // as usual and only those two are ever written.
             if (idx < 0 || idx > MAX_ENCODER_INDEX)
-                throw std::runtime_error(
-                    format("invalid encoder label \"{}\": expected an index from 0 to {}", slot0,
-                           MAX_ENCODER_INDEX));
+                throw Error(ErrorKind::DefinitionEncoderLabel, texts(slot0, MAX_ENCODER_INDEX));
             key.encoder_idx = idx;
             key.encoder_dir = dir;
             if (seen_encoder.insert(idx).second)
@@ -328,24 +318,19 @@ void Keyboard::reload_keymap()
     if (layers > 0) {
         for (const auto &[row, col] : rowcol)
             if (row < 0 || row >= rows || col < 0 || col >= cols)
-                throw std::runtime_error(
-                    format("malformed nolt.json, key references {},{} but matrix declares rows={} cols={}",
-                           row, col, rows, cols));
+                throw Error(ErrorKind::DefinitionKeyOutside, texts(row, col, rows, cols));
     }
     const uint64_t layer_bytes = static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols) * 2;
     if (layers > 0 && layer_bytes > 0x10000)
-        throw std::runtime_error(
-            format("a keymap of {} rows and {} columns is larger than the keyboard can address", rows, cols));
+        throw Error(ErrorKind::KeymapTooLarge, texts(rows, cols));
     // What the reads below will cost, bounded before the first is sent: a
     // keyboard reporting absurd sizes would otherwise hold the window for minutes.
     const uint64_t keymap_bytes = layer_bytes * static_cast<uint64_t>(std::max(layers, 0));
     const uint64_t requests = (keymap_bytes + BUFFER_FETCH_CHUNK - 1) / BUFFER_FETCH_CHUNK +
                               static_cast<uint64_t>(std::max(layers, 0)) * encoderpos.size();
     if (requests > MAX_KEYMAP_LOAD_REQUESTS)
-        throw std::runtime_error(
-            format("reading the keymap of {} layers of {} x {} keys and {} encoders would "
-                   "take {} requests, more than the {} one load may send",
-                   layers, rows, cols, encoderpos.size(), requests, MAX_KEYMAP_LOAD_REQUESTS));
+        throw Error(ErrorKind::LoadTooManyRequests,
+                    texts(layers, rows, cols, encoderpos.size(), requests, MAX_KEYMAP_LOAD_REQUESTS));
     const Bytes buf = read_buffer(CMD_VIA_KEYMAP_GET_BUFFER, static_cast<size_t>(keymap_bytes));
 
     for (int layer = 0; layer < layers; ++layer) {
@@ -384,8 +369,7 @@ void Keyboard::reset()
     }
     // 0xFF in byte 0: the firmware does not handle the command and stays as it was.
     if (!reply.empty() && reply[0] == 0xFF)
-        throw std::runtime_error("the keyboard cannot reboot into its bootloader: its firmware does not "
-                                 "offer that command");
+        throw Error(ErrorKind::NoBootloaderCommand);
     if (dev)
         dev->close();
     dev = nullptr;

@@ -4,6 +4,7 @@
 #include "core/protocol/keyboard_comm.h"
 
 #include "core/device/util.h"
+#include "core/error.h"
 #include "core/format.h"
 #include "core/keycodes/keycode.h"
 #include "core/log.h"
@@ -36,8 +37,7 @@ uint16_t wire_keycode(const KeycodeSet &keycodes, const std::string &code)
 {
     const KeycodeValue value = keycodes.deserialize(code);
     if (value > KEYCODE_MAX)
-        throw std::runtime_error(
-            format("the keycode {} (0x{:X}) does not fit the 16 bits this keyboard takes", code, value));
+        throw Error(ErrorKind::KeycodeTooWide, texts(code, format("0x{:X}", value)));
     return static_cast<uint16_t>(value);
 }
 
@@ -272,13 +272,11 @@ bool Keyboard::write(const Edit &edit)
                 const Bytes &data = e.data;
                 const size_t memory = static_cast<size_t>(std::max(macro_memory, 0));
                 if (data.size() > memory)
-                    throw std::runtime_error(
-                        format("the macro is too big: got {} max {}", data.size(), macro_memory));
+                    throw Error(ErrorKind::MacroTooBig, texts(data.size(), macro_memory));
                 // Firmware plays no macro while the buffer's last byte is not 0.
                 if (data.size() == memory && !data.empty() && data.back() != 0)
-                    throw std::runtime_error(
-                        format("the macro buffer's last byte must be 0, got {} bytes ending in {}",
-                               data.size(), format("0x{:02X}", data.back())));
+                    throw Error(ErrorKind::MacroBufferEnd,
+                                texts(data.size(), format("0x{:02X}", data.back())));
                 if (data.empty())
                     return false;
                 std::vector<std::pair<size_t, Bytes>> pieces;
@@ -546,10 +544,7 @@ void Keyboard::restore_macros(const Json &value)
     if (!plan)
         return;
     if (!plan->fits)
-        throw std::runtime_error(
-            format("the macros are not restored: from M{} on they do not fit, they take {} "
-                   "bytes and the keyboard's macro buffer holds {}",
-                   plan->first_beyond, plan->data.size(), macro_memory));
+        throw Error(ErrorKind::MacrosDoNotFit, texts(plan->first_beyond, plan->data.size(), macro_memory));
     for (const auto &[index, count] : plan->delays_left_out)
         log::warning(
             format("restoring macros: delays left out of M{} ({}): this keyboard cannot wait inside a "

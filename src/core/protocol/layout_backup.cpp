@@ -1,5 +1,6 @@
 #include "core/protocol/layout_backup.h"
 
+#include "core/error.h"
 #include "core/format.h"
 #include "core/protocol/layout_file.h"
 
@@ -25,7 +26,7 @@ std::string home_folder()
         return home;
     if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
         return pw->pw_dir;
-    throw std::runtime_error("no home folder is known (HOME is not set)");
+    throw Error(ErrorKind::NoHome);
 }
 
 // Creates `path` owner-only when it is missing; an existing one must be a
@@ -37,20 +38,19 @@ void make_folder(const std::string &path, bool last)
     };
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno != ENOENT || (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST))
-            throw std::runtime_error(format("cannot create the folder {}: {}", path, std::strerror(errno)));
+            throw Error(ErrorKind::FolderCreate, texts(path, std::strerror(errno)));
         if (::lstat(path.c_str(), &st) != 0)
-            throw std::runtime_error(format("cannot use the folder {}: {}", path, std::strerror(errno)));
+            throw Error(ErrorKind::FolderUse, texts(path, std::strerror(errno)));
     }
     // A link is followed above the backups, not for their own folder.
     if (!last && S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0)
-        throw std::runtime_error(format("cannot use the folder {}: {}", path, std::strerror(errno)));
+        throw Error(ErrorKind::FolderUse, texts(path, std::strerror(errno)));
     if (!S_ISDIR(st.st_mode))
-        throw std::runtime_error(format("{} is not a folder", path));
+        throw Error(ErrorKind::NotAFolder, texts(path));
     if (last && st.st_uid != ::getuid())
-        throw std::runtime_error(format("the folder {} belongs to another user", path));
+        throw Error(ErrorKind::FolderOtherUser, texts(path));
     if (last && (st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0)
-        throw std::runtime_error(
-            format("cannot make the folder {} owner-only: {}", path, std::strerror(errno)));
+        throw Error(ErrorKind::FolderOwnerOnly, texts(path, std::strerror(errno)));
 }
 
 // Every missing folder of `path`, from the root down.
@@ -100,7 +100,7 @@ std::string write_layout_backup(const Bytes &data, const std::string &keyboard, 
                                 const std::string &folder)
 {
     if (folder.empty() || folder[0] != '/')
-        throw std::runtime_error(format("the backup folder \"{}\" is not an absolute path", folder));
+        throw Error(ErrorKind::BackupFolderRelative, texts(folder));
     make_folders(folder);
     std::string name = layout_backup_name(keyboard, when);
     const std::string stem = name.substr(0, name.size() - 4);
@@ -112,7 +112,7 @@ std::string write_layout_backup(const Bytes &data, const std::string &keyboard, 
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            throw std::runtime_error(format("cannot create {}: {}", path, std::strerror(errno)));
+            throw Error(ErrorKind::FileCreate, texts(path, std::strerror(errno)));
         }
         ::close(fd);
         try {
@@ -123,7 +123,7 @@ std::string write_layout_backup(const Bytes &data, const std::string &keyboard, 
         }
         return path;
     }
-    throw std::runtime_error(format("{} already holds {} backups named {}", folder, MAX_SAME_NAME, name));
+    throw Error(ErrorKind::BackupNames, texts(folder, MAX_SAME_NAME, name));
 }
 
 } // namespace nolt

@@ -147,14 +147,14 @@ const Json &require_member(const Json &doc, const char *member)
 {
     auto it = doc.find(member);
     if (it == doc.end())
-        throw LayoutFileError(format("the layout file lacks \"{}\"", member));
+        throw LayoutFileError(ErrorKind::LayoutFileLacks, {member});
     return *it;
 }
 
-const Json &require_array(const Json &value, const std::string &at, const char *of)
+const Json &require_array(const Json &value, const std::string &at, ErrorKind of)
 {
     if (!value.is_array())
-        throw LayoutFileError(format("{} must be a list of {}, got {}", at, of, excerpt(value)));
+        throw LayoutFileError(of, {at, excerpt(value)});
     return value;
 }
 
@@ -234,8 +234,7 @@ std::optional<int> macro_name(const std::string &text)
 FileKeycode normal_keycode(const Keyboard &kb, const std::string &text, const std::string &at)
 {
     auto too_big = [&] {
-        return LayoutFileError(
-            format("{}: {} does not fit the 16 bits a keycode is sent as", at, excerpt(Json(text))));
+        return LayoutFileError(ErrorKind::LayoutFileKeycodeTooBig, {at, excerpt(Json(text))});
     };
     KeycodeValue number = 0;
     try {
@@ -265,7 +264,7 @@ std::optional<FileKeycode> keycode_value(const Keyboard &kb, const Json &value, 
     if (is_minus_one(value))
         return std::nullopt;
     if (!value.is_string())
-        throw LayoutFileError(format("{} must be a keycode or -1, got {}", at, excerpt(value)));
+        throw LayoutFileError(ErrorKind::LayoutFileNotKeycode, {at, excerpt(value)});
     if (!needed)
         return FileKeycode{value.get<std::string>(), value.get<std::string>(), ""};
     return normal_keycode(kb, value.get<std::string>(), at);
@@ -302,29 +301,31 @@ const JsonLimits &layout_file_limits()
 Json parse_file(const std::string &data)
 {
     if (data.size() > LAYOUT_FILE_MAX_BYTES)
-        throw LayoutFileError(format("the layout file is {} bytes, more than the {} a layout file can hold",
-                                     data.size(), LAYOUT_FILE_MAX_BYTES));
+        throw LayoutFileError(ErrorKind::LayoutFileTooLarge,
+                              {std::to_string(data.size()), std::to_string(LAYOUT_FILE_MAX_BYTES)});
     Json doc;
     try {
         doc = parse_json(data, layout_file_limits());
     } catch (const Json::exception &e) {
-        throw LayoutFileError(format("the layout file is not UTF-8 JSON: {}", e.what()));
+        throw LayoutFileError(ErrorKind::LayoutFileNotJson, {}, e);
     } catch (const std::runtime_error &e) {
-        throw LayoutFileError(format("the layout file is refused: {}", e.what()));
+        throw LayoutFileError(ErrorKind::LayoutFileRefused, {}, e);
     }
     if (!doc.is_object())
-        throw LayoutFileError("the layout file is not a JSON object");
+        throw LayoutFileError(ErrorKind::LayoutFileNotObject);
     return doc;
 }
 
 void check_keymap(const Keyboard &kb, const Json &doc, RestorePlan &plan)
 {
-    const Json &layers = require_array(require_member(doc, "layout"), "\"layout\"", "layers");
+    const Json &layers =
+        require_array(require_member(doc, "layout"), "\"layout\"", ErrorKind::LayoutFileNotLayers);
     size_t lacking = 0, without_key = 0;
     for (size_t l = 0; l < layers.size(); ++l) {
-        const Json &rows = require_array(layers[l], where("layout", {l}), "rows");
+        const Json &rows = require_array(layers[l], where("layout", {l}), ErrorKind::LayoutFileNotRows);
         for (size_t r = 0; r < rows.size(); ++r) {
-            const Json &cols = require_array(rows[r], where("layout", {l, r}), "keycodes");
+            const Json &cols =
+                require_array(rows[r], where("layout", {l, r}), ErrorKind::LayoutFileNotKeycodes);
             for (size_t c = 0; c < cols.size(); ++c) {
                 // Indices past what a command can carry are positions no keyboard has.
                 const bool addressable = l <= 255 && r <= 255 && c <= 255;
@@ -350,16 +351,17 @@ void check_keymap(const Keyboard &kb, const Json &doc, RestorePlan &plan)
 
 void check_encoders(const Keyboard &kb, const Json &doc, RestorePlan &plan)
 {
-    const Json &layers = require_array(require_member(doc, "encoder_layout"), "\"encoder_layout\"", "layers");
+    const Json &layers = require_array(require_member(doc, "encoder_layout"), "\"encoder_layout\"",
+                                       ErrorKind::LayoutFileNotLayers);
     size_t lacking = 0;
     for (size_t l = 0; l < layers.size(); ++l) {
-        const Json &encoders = require_array(layers[l], where("encoder_layout", {l}), "encoder pairs");
+        const Json &encoders =
+            require_array(layers[l], where("encoder_layout", {l}), ErrorKind::LayoutFileNotEncoderPairs);
         for (size_t e = 0; e < encoders.size(); ++e) {
             const Json &pair = encoders[e];
             const std::string at = where("encoder_layout", {l, e});
             if (!pair.is_array() || pair.size() != 2)
-                throw LayoutFileError(
-                    format("{} must be a pair [keycode or -1, keycode or -1], got {}", at, excerpt(pair)));
+                throw LayoutFileError(ErrorKind::LayoutFileNotPair, {at, excerpt(pair)});
             bool lacks = false;
             for (int dir = 0; dir < 2; ++dir) {
                 const bool addressable = l <= 255 && e <= 255;
@@ -388,8 +390,7 @@ void check_layout_options(const Keyboard &kb, const Json &doc, RestorePlan &plan
     // Integers from 0 up are parsed as unsigned.
     const bool word = value.is_number_unsigned() && value.get<uint64_t>() <= 0xFFFFFFFFu;
     if (!word && !is_minus_one(value))
-        throw LayoutFileError(format(
-            "\"layout_options\" must be -1 or a whole number from 0 to 4294967295, got {}", excerpt(value)));
+        throw LayoutFileError(ErrorKind::LayoutFileOptions, {excerpt(value)});
     if (is_minus_one(value)) {
         if (kb.image().layout_options != -1)
             plan.skip("layout options", 1, "the file holds none");
@@ -411,7 +412,7 @@ void check_macros(const Keyboard &kb, const Json &doc, RestorePlan &plan)
     try {
         macros = kb.plan_macro_restore(*it);
     } catch (const std::runtime_error &e) {
-        throw LayoutFileError(format("\"macro\": {}", e.what()));
+        throw LayoutFileError(ErrorKind::LayoutFileMember, {"macro"}, e);
     }
     if (!macros)
         return;
@@ -473,7 +474,7 @@ void check_table(const Keyboard &kb, const Json &doc, const char *member, int co
     try {
         entries = (kb.*check)(*it);
     } catch (const std::runtime_error &e) {
-        throw LayoutFileError(format("\"{}\": {}", member, e.what()));
+        throw LayoutFileError(ErrorKind::LayoutFileMember, {member}, e);
     }
     for (size_t i = 0; i < entries.size(); ++i) {
         // `held` in the keyboard's normal form compares with its entry; `sent`
@@ -519,7 +520,7 @@ void check_settings(const Keyboard &kb, const Json &doc, RestorePlan &plan)
     try {
         plan.settings = kb.check_settings(*it, &plan.unknown_settings);
     } catch (const std::runtime_error &e) {
-        throw LayoutFileError(format("\"settings\": {}", e.what()));
+        throw LayoutFileError(ErrorKind::LayoutFileMember, {"settings"}, e);
     }
     // The offline keyboard has no firmware to hold settings, VIA-only and
     // older firmware neither; a setting the keyboard does not report could not
@@ -639,7 +640,7 @@ RestorePlan check_file(const Keyboard &kb, const Json &doc)
 {
     RestorePlan plan;
     if (auto uid = doc.find("uid"); uid != doc.end() && !uid->is_number_integer())
-        throw LayoutFileError(format("\"uid\" must be a whole number, got {}", excerpt(*uid)));
+        throw LayoutFileError(ErrorKind::LayoutFileUid, {excerpt(*uid)});
     check_keymap(kb, doc, plan);
     check_encoders(kb, doc, plan);
     check_layout_options(kb, doc, plan);
@@ -700,9 +701,8 @@ Json RestoreReport::to_json() const
             {"stopped_at", stopped_at.empty() ? Json(nullptr) : Json(stopped_at)}};
 }
 
-LayoutRestoreError::LayoutRestoreError(const std::string &c, RestoreReport r)
-    : std::runtime_error(format("the restore stopped at the {}: {}", r.stopped_at, c)), cause(c),
-      report(std::move(r))
+LayoutRestoreError::LayoutRestoreError(const std::exception &c, RestoreReport r)
+    : Error(ErrorKind::RestoreStopped, {r.stopped_at}, c), cause_text(c.what()), report(std::move(r))
 {
 }
 
@@ -742,7 +742,7 @@ RestoreReport restore_layout(Keyboard &kb, const std::string &data, bool dry_run
 RestoreReport restore_layout_document(Keyboard &kb, const Json &doc, bool dry_run)
 {
     if (!doc.is_object())
-        throw LayoutFileError("the layout file is not a JSON object");
+        throw LayoutFileError(ErrorKind::LayoutFileNotObject);
     const RestorePlan plan = check_file(kb, doc);
     RestoreReport report;
     report.dry_run = dry_run;
@@ -810,7 +810,7 @@ RestoreReport restore_layout_document(Keyboard &kb, const Json &doc, bool dry_ru
         }
         read_back(kb, plan, report);
     } catch (const std::exception &e) {
-        throw LayoutRestoreError(e.what(), report);
+        throw LayoutRestoreError(e, report);
     }
     report.stopped_at.clear();
     return report;
@@ -834,7 +834,7 @@ bool layout_file_is_for(const Keyboard &kb, const std::string &data)
 bool layout_document_is_for(const Keyboard &kb, const Json &doc)
 {
     if (!doc.is_object())
-        throw LayoutFileError("the layout file is not a JSON object");
+        throw LayoutFileError(ErrorKind::LayoutFileNotObject);
     auto uid = doc.find("uid");
     if (uid == doc.end() || !uid->is_number_integer())
         return false;
@@ -877,9 +877,7 @@ std::string final_target(const std::string &path)
 
 void write_file_atomically(const std::string &path, const std::string &bytes)
 {
-    auto fail = [&](const std::string &why) {
-        throw std::runtime_error(format("cannot save {}: {}", path, why));
-    };
+    auto fail = [&](const std::string &why) { throw Error(ErrorKind::SaveFailed, {path, why}); };
     if (path.empty() || path.back() == '/')
         fail("no file name");
     std::string target_path;

@@ -5,6 +5,7 @@
 // differs is sent.
 #pragma once
 
+#include "core/error.h"
 #include "core/types.h"
 
 #include <cstdint>
@@ -73,19 +74,19 @@ struct RestoreReport {
 
 // A file refused before anything was sent. The text names the member and,
 // inside it, the index of the value at fault.
-class LayoutFileError : public std::runtime_error
+class LayoutFileError : public Error
 {
   public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 // A command failed part way through a restore; `report` holds what had been
 // written until then, and where it stopped. Nothing is rolled back.
-class LayoutRestoreError : public std::runtime_error
+class LayoutRestoreError : public Error
 {
   public:
-    LayoutRestoreError(const std::string &cause, RestoreReport report);
-    std::string cause;
+    LayoutRestoreError(const std::exception &cause, RestoreReport report);
+    std::string cause_text; // the English text of what stopped it
     RestoreReport report;
 };
 

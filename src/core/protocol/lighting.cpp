@@ -1,5 +1,6 @@
 #include "core/protocol/lighting.h"
 
+#include "core/error.h"
 #include "core/format.h"
 #include "core/log.h"
 #include "core/protocol/constants.h"
@@ -91,8 +92,7 @@ void ProtocolLighting::reload_persistent_rgb()
     const Bytes info = send({CMD_VIA_LIGHTING_GET_VALUE, NOLTRGB_GET_INFO});
     rgb_version = static_cast<int>(get_le(info, 2, 2));
     if (rgb_version != NOLTRGB_PROTOCOL_VERSION)
-        throw std::runtime_error(
-            format("Unsupported NoltRGB protocol ({}), update your Nolt version to latest", rgb_version));
+        throw Error(ErrorKind::RgbProtocol, texts(rgb_version));
     rgb_maximum_brightness = static_cast<int>(get_le(info, 4, 1));
 
     rgb_supported_effects = {0};

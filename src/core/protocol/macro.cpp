@@ -1,6 +1,7 @@
 #include "core/protocol/macro.h"
 
 #include "core/device/util.h"
+#include "core/error.h"
 #include "core/format.h"
 #include "core/json_parse.h"
 #include "core/keycodes/keycode.h"
@@ -256,8 +257,7 @@ void BasicAction::check_tag(const Json &form) const
     if (form.is_array() && !form.empty())
         found = form[0].is_string() ? form[0].get<std::string>() : form[0].dump();
     if (!form.is_array() || form.empty() || !form[0].is_string() || found != tag())
-        throw std::runtime_error(
-            format("cannot restore {}: expected tag={} got tag={}", repr(), tag(), found));
+        throw Error(ErrorKind::MacroElementTag, texts(repr(), tag(), found));
 }
 
 void BasicAction::restore(const Json &form)
@@ -294,8 +294,8 @@ void ActionText::restore(const Json &form)
 {
     check_tag(form);
     if (form.size() < 2 || !form[1].is_string())
-        throw std::runtime_error(format("cannot restore {}: element 1 must be a text, got {}", repr(),
-                                        form.size() < 2 ? std::string("nothing") : form[1].dump()));
+        throw Error(ErrorKind::MacroElementText,
+                    texts(repr(), form.size() < 2 ? std::string("nothing") : form[1].dump()));
     text = form[1].get<std::string>();
 }
 
@@ -393,8 +393,7 @@ void ActionSequence::restore(const Json &form)
     check_tag(form);
     for (size_t i = 1; i < form.size(); ++i)
         if (!form[i].is_string())
-            throw std::runtime_error(format("cannot restore {}: element {} must be a keycode name, got {}",
-                                            repr(), i, form[i].dump()));
+            throw Error(ErrorKind::MacroElementKeycode, texts(repr(), i, form[i].dump()));
     for (size_t i = 1; i < form.size(); ++i)
         sequence.push_back(form[i].get<std::string>());
 }
@@ -439,9 +438,8 @@ void ActionDelay::restore(const Json &form)
     if (form.size() < 2 || !form[1].is_number_integer() ||
         (form[1].is_number_unsigned() &&
          form[1].get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max())))
-        throw std::runtime_error(
-            format("cannot restore {}: element 1 must be a whole number of milliseconds, got {}", repr(),
-                   form.size() < 2 ? std::string("nothing") : form[1].dump()));
+        throw Error(ErrorKind::MacroElementDelay,
+                    texts(repr(), form.size() < 2 ? std::string("nothing") : form[1].dump()));
     delay = form[1].get<int64_t>();
 }
 
@@ -560,7 +558,7 @@ std::optional<MacroRestorePlan> ProtocolMacro::plan_macro_restore(const Json &va
         if (i < value.size()) {
             const Json &m = value[i];
             if (!m.is_array())
-                throw std::runtime_error(format("macro M{} is not a list of actions: {}", i, m.dump()));
+                throw Error(ErrorKind::MacroNotList, texts(i, m.dump()));
             for (size_t j = 0; j < m.size(); ++j) {
                 const Json &form = m[j];
                 if (!form.is_array() || form.empty() || !form[0].is_string())
@@ -571,7 +569,7 @@ std::optional<MacroRestorePlan> ProtocolMacro::plan_macro_restore(const Json &va
                 try {
                     action->restore(form);
                 } catch (const std::runtime_error &e) {
-                    throw std::runtime_error(format("macro M{}, action {}: {}", i, j + 1, e.what()));
+                    throw Error(ErrorKind::MacroAction, texts(i, j + 1), e);
                 }
                 // A keyboard that cannot wait plays the rest of the macro without them.
                 if (action->tag() == "delay" && nolt_protocol < NOLT_PROTOCOL_ADVANCED_MACROS) {
@@ -703,8 +701,7 @@ MacroActions ProtocolMacro::macro_deserialize_v2(const Bytes &data) const
 Bytes ProtocolMacro::macros_serialize(const std::vector<MacroActions> &macros) const
 {
     if (macros.size() != static_cast<size_t>(std::max(macro_count, 0)))
-        throw std::runtime_error(
-            format("expected array with {} macros, got {} macros", macro_count, macros.size()));
+        throw Error(ErrorKind::MacroCount, texts(macro_count, macros.size()));
     Bytes out;
     for (size_t i = 0; i < macros.size(); ++i) {
         const Bytes one = macro_serialize(macros[i], static_cast<int>(i));

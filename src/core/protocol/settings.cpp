@@ -1,5 +1,6 @@
 #include "core/protocol/settings.h"
 
+#include "core/error.h"
 #include "core/file_read.h"
 #include "core/format.h"
 #include "core/json_parse.h"
@@ -212,8 +213,7 @@ Bytes SettingsSchema::qsid_serialize(uint16_t qsid, uint32_t value) const
 {
     const int width = width_of(qsid);
     if (value > width_limit(width))
-        throw std::runtime_error(
-            format("the value {} of setting {} does not fit its {} bytes", value, qsid, width));
+        throw Error(ErrorKind::SettingTooWide, texts(value, qsid, width));
     Bytes out(static_cast<size_t>(width), 0);
     store_le(out, 0, value, static_cast<size_t>(width));
     return out;
@@ -311,7 +311,7 @@ std::vector<std::pair<uint16_t, uint32_t>> ProtocolSettings::check_settings(cons
     if (saved.is_null())
         return out;
     if (!saved.is_object())
-        throw std::runtime_error(format("the saved settings are not an object: {}", saved.dump()));
+        throw Error(ErrorKind::SavedSettingsNotObject, texts(saved.dump()));
     const auto schema = settings_schema();
     for (auto it = saved.begin(); it != saved.end(); ++it) {
         uint32_t qsid = 0;
@@ -323,7 +323,7 @@ std::vector<std::pair<uint16_t, uint32_t>> ProtocolSettings::check_settings(cons
                 throw std::invalid_argument(it.key());
             qsid = static_cast<uint32_t>(n);
         } catch (const std::exception &) {
-            throw std::runtime_error(format("the saved setting \"{}\" is not a setting id", it.key()));
+            throw Error(ErrorKind::SavedSettingId, texts(it.key()));
         }
         if (!schema->is_qsid_supported(qsid)) {
             if (unknown)
@@ -334,8 +334,7 @@ std::vector<std::pair<uint16_t, uint32_t>> ProtocolSettings::check_settings(cons
         const auto width = schema->width_of(static_cast<uint16_t>(qsid));
         if (!v.is_number_integer() || v.get<int64_t>() < 0 ||
             static_cast<uint64_t>(v.get<int64_t>()) > width_limit(width))
-            throw std::runtime_error(
-                format("the saved value {} of setting {} does not fit its {} bytes", v.dump(), qsid, width));
+            throw Error(ErrorKind::SavedSettingTooWide, texts(v.dump(), qsid, width));
         out.emplace_back(static_cast<uint16_t>(qsid), static_cast<uint32_t>(v.get<int64_t>()));
     }
     return out;

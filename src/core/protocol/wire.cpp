@@ -1,5 +1,6 @@
 #include "core/protocol/wire.h"
 
+#include "core/error.h"
 #include "core/format.h"
 
 #include <cctype>
@@ -103,8 +104,7 @@ std::pair<int, int> parse_label_pair(const std::string &label)
 {
     if (auto p = try_parse_label_pair(label))
         return *p;
-    throw std::runtime_error(
-        format("invalid key label \"{}\": expected two whole numbers joined by a comma", label));
+    throw Error(ErrorKind::DefinitionKeyLabel, texts(label));
 }
 
 bool is_encoder_key(const kle::Key &key)

@@ -4,6 +4,7 @@
 #include "core/protocol/keyboard_comm.h"
 #include "core/protocol/layout_backup.h"
 #include "core/protocol/layout_file.h"
+#include "gui/error_text.h"
 #include "gui/i18n.h"
 #include "gui/keyboard_session.h"
 #include "gui/prompts.h"
@@ -212,6 +213,7 @@ FlashHooks FirmwareFlasher::hooks()
     FlashHooks h;
     h.log = [this](const std::string &line) { log(QString::fromStdString(line)); };
     h.idle = [] { QCoreApplication::processEvents(); };
+    h.failed = [this](const Error &e) { last_error_ = error_text(e); };
     return h;
 }
 
@@ -248,6 +250,7 @@ void FirmwareFlasher::on_click_flash()
     state = FlashState();
     btn_save_backup->hide();
     last_error_.clear();
+    thread_failure_.reset();
     progress_bar->setValue(0);
 
     std::shared_ptr<NoltDevice> target = device;
@@ -276,6 +279,8 @@ void FirmwareFlasher::on_click_flash()
         cb.progress = [this](double fraction) { emit progress_signal(fraction); };
         cb.complete = [this](const std::string &msg) { emit complete_signal(QString::fromStdString(msg)); };
         cb.error = [this](const std::string &msg) { emit error_signal(QString::fromStdString(msg)); };
+        // Read by on_error once the thread is joined.
+        cb.failed = [this](const Error &e) { thread_failure_ = e; };
         cmd_flash(*target, package, enable_insecure, cb);
     });
 }
@@ -312,6 +317,8 @@ void FirmwareFlasher::on_error(const QString &message)
 {
     join_thread();
     log(message);
+    if (thread_failure_)
+        last_error_ = error_text(*thread_failure_);
     fail();
 }
 

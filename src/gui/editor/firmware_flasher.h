@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 class QCheckBox;
@@ -92,6 +93,7 @@ class FirmwareFlasher : public BasicEditor
     std::thread thread_;
     bool busy_ = false;
     QString last_error_;
+    std::optional<Error> thread_failure_; // the flashing thread's failure, read once it is joined
 };
 
 } // namespace nolt

@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/log.h"
+#include "gui/error_text.h"
 #include "gui/i18n.h"
 #include "gui/prompts.h"
 #include "gui/unlocker.h"
@@ -184,7 +185,7 @@ QString MacroRecorder::encode_error_text(const std::exception &e)
 {
     if (auto *refused = dynamic_cast<const MacroActionRefused *>(&e))
         return macro_refusal_text(*refused);
-    return QString::fromUtf8(e.what());
+    return error_text(e);
 }
 
 void MacroRecorder::on_change()

@@ -158,7 +158,7 @@ TEST_F(AnyKeycodeDialogTest, SpeaksChinese)
     type(dlg, "1/2");
     EXPECT_EQ(view(dlg).label, QString::fromUtf8("输入无效"));
     type(dlg, "LCS(KC_A)");
-    EXPECT_EQ(view(dlg).label, QString::fromUtf8("输入无效：unknown function 'LCS'"));
+    EXPECT_EQ(view(dlg).label, QString::fromUtf8("输入无效：未知函数 'LCS'"));
 
     type(dlg, "LT(2, KC_SPACE)");
     dlg.show();

@@ -153,11 +153,13 @@ TEST_F(FlasherFixture, PackagesThatCannotBeFlashedAreRefusedBeforeTheUiIsLocked)
 
 TEST_F(FlasherFixture, FailedRunsEndWithTheirMessageAndTheWindowUsable)
 {
+    // The log keeps the English line; the box says it in the window's language (Chinese here).
     struct Case {
         const char *what;
         std::vector<Json> devices;
         bool restore;
         QString message;
+        QString shown;
     };
     const Case cases[] = {
         {"the bootloader never appears",
@@ -165,17 +167,21 @@ TEST_F(FlasherFixture, FailedRunsEndWithTheirMessageAndTheWindowUsable)
          false,
          QStringLiteral(
              "Error: No Nolt Bootloader appeared within 30 s after the restart. Nothing was written; "
-             "replug the keyboard and try again.")},
+             "replug the keyboard and try again."),
+         QStringLiteral("错误：重启后 30 秒内未出现 Nolt 引导程序。未写入任何内容；请重新插拔键盘后重试。")},
         {"no reply comes",
          {flash_keyboard({{"locked", false}}), flash_bootloader({{"faults", {{"hang_after", 1}}}})},
          false,
          QStringLiteral("Error: The bootloader did not answer the version request within 5 s. Nothing was "
-                        "written; replug the keyboard and try again.")},
+                        "written; replug the keyboard and try again."),
+         QStringLiteral(
+             "错误：引导程序未回应 version 请求（已等待 5 秒）。未写入任何内容；请重新插拔键盘后重试。")},
         {"a piece fails 200 times",
          {flash_keyboard({{"locked", false}}),
           flash_bootloader({{"faults", {{"piece_failures", {{{"piece", 1}, {"times", 200}}}}}}})},
          false,
-         QStringLiteral("Error while sending data, firmware is corrupted")},
+         QStringLiteral("Error while sending data, firmware is corrupted"),
+         QStringLiteral("发送数据时出错，固件已损坏")},
     };
     for (const Case &c : cases) {
         warnings.clear();
@@ -188,7 +194,7 @@ TEST_F(FlasherFixture, FailedRunsEndWithTheirMessageAndTheWindowUsable)
         EXPECT_TRUE(flasher().btn_flash->isEnabled() && flasher().btn_select_file->isEnabled()) << c.what;
         EXPECT_TRUE(window->combobox_devices->isEnabled() && window->tabs->isEnabled()) << c.what;
         // The keyboard left the list, and the tab may go with it: the message is in a box too.
-        EXPECT_EQ(warnings, QStringList{c.message}) << c.what;
+        EXPECT_EQ(warnings, QStringList{c.shown}) << c.what;
         EXPECT_TRUE(offers.isEmpty()) << c.what;
         // Usable: the device list follows the bus again.
         window->on_click_refresh();
@@ -198,6 +204,7 @@ TEST_F(FlasherFixture, FailedRunsEndWithTheirMessageAndTheWindowUsable)
 
 TEST_F(FlasherFixture, ALayoutThatCannotBeRestoredIsKeptAndOfferedForSaving)
 {
+    // Offered in the window's language (Chinese here).
     struct Case {
         const char *what;
         std::vector<Json> devices;
@@ -206,15 +213,12 @@ TEST_F(FlasherFixture, ALayoutThatCannotBeRestoredIsKeptAndOfferedForSaving)
     const Case cases[] = {
         {"the bootloader never appears",
          {flash_keyboard({{"locked", false}})},
-         QStringLiteral(
-             "Error: No Nolt Bootloader appeared within 30 s after the restart. Nothing was written; "
-             "replug the keyboard and try again.")},
+         QStringLiteral("错误：重启后 30 秒内未出现 Nolt 引导程序。未写入任何内容；请重新插拔键盘后重试。")},
         {"the keyboard never comes back",
          {flash_keyboard({{"locked", false}}),
           flash_bootloader({{"faults", {{"keyboard_stays_away", true}}}})},
-         QStringLiteral(
-             "Error: The keyboard did not come back within 30 s after flashing. The firmware is written "
-             "and the saved layout is kept: replug the keyboard, then restore the layout.")},
+         QStringLiteral("错误：刷写后 30 "
+                        "秒内键盘未重新出现。固件已写入，保存的键位已保留：请重新插拔键盘，然后恢复键位。")},
     };
     for (const Case &c : cases) {
         offers.clear();

@@ -1,9 +1,11 @@
 #include "core/device/fake_hid.h"
 #include "core/device/util.h"
+#include "core/error.h"
 #include "core/log.h"
 #include "gui/app_context.h"
 #include "gui/application.h"
 #include "gui/autorefresh.h"
+#include "gui/i18n.h"
 #include "gui/main_window.h"
 #include "gui/prompts.h"
 
@@ -19,6 +21,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace nolt;
 using namespace nolt::test;
@@ -202,17 +206,40 @@ namespace
 class Throwing : public QObject
 {
   public:
-    bool event(QEvent *) override { throw std::runtime_error("failed to communicate with the device"); }
+    explicit Throwing(std::function<void()> fault) : fault_(std::move(fault)) {}
+    bool event(QEvent *) override
+    {
+        fault_();
+        return true;
+    }
+
+  private:
+    std::function<void()> fault_;
 };
 } // namespace
 
 TEST(Application, ErrorsEscapingAnEventHandlerAreReportedAndTheProgramGoesOn)
 {
-    QStringList reported;
-    nolt::prompts().error = [&](const QString &m) { reported << m; };
-    Throwing t;
-    QEvent e(QEvent::User);
-    EXPECT_FALSE(QCoreApplication::sendEvent(&t, &e));
-    nolt::prompts().error = nullptr;
-    EXPECT_EQ(reported, QStringList{"failed to communicate with the device"});
+    // Reported in the user's language: by its kind, or as an unexpected error naming its text.
+    struct Case {
+        std::function<void()> fault;
+        const char *reported;
+    };
+    const Case cases[] = {
+        {[] { throw Error(ErrorKind::Communication); }, "与设备通信失败"},
+        {[] { throw std::runtime_error("a plain fault"); }, "意外错误：a plain fault"},
+        {[] { throw 7; }, "未知错误"},
+    };
+    const std::string before = get_language();
+    set_language("zh");
+    for (const Case &c : cases) {
+        QStringList reported;
+        nolt::prompts().error = [&](const QString &m) { reported << m; };
+        Throwing t(c.fault);
+        QEvent e(QEvent::User);
+        EXPECT_FALSE(QCoreApplication::sendEvent(&t, &e));
+        nolt::prompts().error = nullptr;
+        EXPECT_EQ(reported, QStringList{QString::fromUtf8(c.reported)});
+    }
+    set_language(before);
 }

@@ -170,13 +170,14 @@ TEST_F(LayoutFileCommands, RefusedFileShowsWhyAndSendsNothing)
     EXPECT_EQ(writes(0), 0u);
     EXPECT_TRUE(questions.isEmpty()) << "a refused file asks nothing";
     ASSERT_EQ(warnings.size(), 6);
-    EXPECT_EQ(warnings[3], "未恢复布局文件：\n/dev/zero is not a regular file");
-    EXPECT_EQ(warnings[4], "未恢复布局文件：\n" + dir.path() + " is a folder, not a file");
-    EXPECT_EQ(warnings[5], "未恢复布局文件：\n" + file("pipe.nlt") + " is not a regular file");
-    EXPECT_EQ(warnings[0], "未恢复布局文件：\nlayout[1][2][3] must be a keycode or -1, got 7");
-    EXPECT_TRUE(warnings[1].startsWith("未恢复布局文件：\nthe layout file is not UTF-8 JSON"))
+    // Every reason in the window's language; only the paths and values stay as they are.
+    EXPECT_EQ(warnings[3], "未恢复布局文件：\n/dev/zero 不是普通文件");
+    EXPECT_EQ(warnings[4], "未恢复布局文件：\n" + dir.path() + " 是文件夹，不是文件");
+    EXPECT_EQ(warnings[5], "未恢复布局文件：\n" + file("pipe.nlt") + " 不是普通文件");
+    EXPECT_EQ(warnings[0], "未恢复布局文件：\nlayout[1][2][3] 必须是键码或 -1，实际为 7");
+    EXPECT_TRUE(warnings[1].startsWith("未恢复布局文件：\n键位文件不是 UTF-8 编码的 JSON："))
         << warnings[1].toStdString();
-    EXPECT_TRUE(warnings[2].startsWith("未恢复布局文件：\ncannot read ")) << warnings[2].toStdString();
+    EXPECT_EQ(warnings[2], "未恢复布局文件：\n" + file("missing.nlt") + " 无法读取");
 }
 
 TEST_F(LayoutFileCommands, RestoreThatFailsPartWaySaysWhereItStopped)
@@ -225,7 +226,7 @@ TEST_F(LayoutFileCommands, FailedSaveKeepsTheOldFile)
     window->save_layout_file(file("folder.nlt"));
     window->save_layout_file(file("old.nlt/x.nlt"));
     ASSERT_EQ(warnings.size(), 2);
-    EXPECT_TRUE(warnings[0].startsWith("未保存布局：\ncannot save ")) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].startsWith("未保存布局：\n无法保存 ")) << warnings[0].toStdString();
     EXPECT_EQ(read_file(file("old.nlt")), "the old layout");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"folder.nlt", "old.nlt"}));
