@@ -257,6 +257,20 @@ const char *error_template(ErrorKind kind)
         return "{}() takes {} arguments ({} given)";
     case ErrorKind::ExprTooLong:
         return "expression is too long";
+    case ErrorKind::LzmaMemory:
+        return "out of memory";
+    case ErrorKind::LzmaMemLimit:
+        return "it needs more memory than allowed";
+    case ErrorKind::LzmaFormat:
+        return "it is not in the xz or LZMA format";
+    case ErrorKind::LzmaOptions:
+        return "unsupported compression options";
+    case ErrorKind::LzmaData:
+        return "the data is corrupt";
+    case ErrorKind::LzmaTruncated:
+        return "the data is truncated";
+    case ErrorKind::LzmaFailed:
+        return "the decoder failed";
     case ErrorKind::Count_:
         break;
     }

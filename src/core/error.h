@@ -134,6 +134,13 @@ enum class ErrorKind {
     ExprArity1,
     ExprArity,
     ExprTooLong,
+    LzmaMemory,
+    LzmaMemLimit,
+    LzmaFormat,
+    LzmaOptions,
+    LzmaData,
+    LzmaTruncated,
+    LzmaFailed,
     Count_ // not a kind: the number of kinds
 };
 

@@ -25,23 +25,23 @@ namespace
 
 constexpr uint8_t CMD_VIA_JUMP_TO_BOOTLOADER = 0x0B; // the VIA command has no named constant
 
-const char *lzma_error_text(lzma_ret r)
+Error lzma_error(lzma_ret r)
 {
     switch (r) {
     case LZMA_MEM_ERROR:
-        return "out of memory";
+        return Error(ErrorKind::LzmaMemory);
     case LZMA_MEMLIMIT_ERROR:
-        return "it needs more memory than allowed";
+        return Error(ErrorKind::LzmaMemLimit);
     case LZMA_FORMAT_ERROR:
-        return "it is not in the xz or LZMA format";
+        return Error(ErrorKind::LzmaFormat);
     case LZMA_OPTIONS_ERROR:
-        return "unsupported compression options";
+        return Error(ErrorKind::LzmaOptions);
     case LZMA_DATA_ERROR:
-        return "the data is corrupt";
+        return Error(ErrorKind::LzmaData);
     case LZMA_BUF_ERROR:
-        return "the data is truncated";
+        return Error(ErrorKind::LzmaTruncated);
     default:
-        return "the decoder failed";
+        return Error(ErrorKind::LzmaFailed);
     }
 }
 
@@ -92,7 +92,7 @@ std::string decompress_definition(const Bytes &compressed)
     // The memory limit bounds what a crafted header can ask for (dictionary size).
     lzma_ret r = lzma_auto_decoder(&strm, 256u << 20, 0);
     if (r != LZMA_OK)
-        throw Error(ErrorKind::DefinitionDecoder, texts(lzma_error_text(r)));
+        throw Error(ErrorKind::DefinitionDecoder, {}, lzma_error(r));
     std::unique_ptr<lzma_stream, void (*)(lzma_stream *)> guard(&strm, lzma_end);
 
     std::string out;
@@ -109,7 +109,7 @@ std::string decompress_definition(const Bytes &compressed)
         if (r == LZMA_STREAM_END)
             return out;
         if (r != LZMA_OK)
-            throw Error(ErrorKind::DefinitionCompression, {lzma_error_text(r)});
+            throw Error(ErrorKind::DefinitionCompression, {}, lzma_error(r));
     }
 }
 

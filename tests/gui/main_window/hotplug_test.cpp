@@ -182,7 +182,7 @@ TEST_F(WindowOnSim, TheReasonIsShownInTheUsersLanguage)
     start({with(DEMO, {{"faults", {{"corrupt_definition", true}}}})});
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith(
-        QString::fromUtf8("无法加载 Lumo Demo 40：\n键盘内保存的定义已损坏，无法解压：")))
+        QString::fromUtf8("无法加载 Lumo Demo 40：\n键盘内保存的定义已损坏，无法解压：数据")))
         << warnings[0].toStdString();
     const QString page = window->lbl_load_error->text();
     EXPECT_TRUE(page.contains(QString::fromUtf8("<b>无法加载 Lumo Demo 40</b>"))) << page.toStdString();
