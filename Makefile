@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test sanitize-test bench package package-test long-run fuzz windows-test clean
+.PHONY: all deps configure build run test screenshots sanitize-test bench package package-test long-run fuzz windows-test clean
 
 all: build
 
@@ -33,6 +33,17 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# Pictures of every screen in Chinese and in English for a person to look at,
+# written to SCREENSHOTS while the check that every text fits runs, under
+# Xvfb for the platform's own fonts on a 1280 x 800 screen.
+SCREENSHOTS ?= $(BUILD)/screenshots
+screenshots: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target test_gui_fit
+	rm -rf $(SCREENSHOTS) && mkdir -p $(SCREENSHOTS)
+	NOLT_SCREENSHOT_DIR=$(abspath $(SCREENSHOTS)) NOLT_SIMULATOR= xvfb-run -a -s "-screen 0 1280x800x24" \
+	  ./$(BUILD)/test_gui_fit
+	@echo "Pictures in $(SCREENSHOTS)"
 
 # The whole suite in a second build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, stopping at the first report. The build is a

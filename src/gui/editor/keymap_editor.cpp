@@ -109,6 +109,7 @@ void KeymapEditor::rebuild(std::shared_ptr<NoltDevice> d)
         make_layer_buttons();
         container->set_keys(keyboard->keys, keyboard->encoders);
         choices.set_keyboard(keyboard);
+        container->fit_to_screen();
         current_layer = 0;
         tabbed_keycodes->recreate_keycode_buttons();
         if (TabbedKeycodes::tray)

@@ -87,6 +87,7 @@ void MatrixTest::rebuild(std::shared_ptr<NoltDevice> d)
         keyboard = static_cast<NoltKeyboard *>(device.get())->keyboard;
         choices.set_keyboard(keyboard);
         keyboardWidget->set_keys(keyboard->keys, keyboard->encoders);
+        keyboardWidget->fit_to_screen();
         redraw();
     } else {
         keyboard = nullptr;

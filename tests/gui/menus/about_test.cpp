@@ -12,7 +12,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 
 using namespace nolt;
 using namespace nolt::test;
@@ -93,6 +97,48 @@ TEST_F(About, KeyboardReportOfTheSelectedKeyboard)
         dialog.btn_ok->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(window->about_keyboard_dlg.isNull());
+    }
+}
+
+// Every line of the report in view without scrolling, the last one too,
+// when the report fits the screen; within the screen when it does not.
+TEST_F(About, KeyboardReportFitsItsDialog)
+{
+    Json chinese = sixty_knob();
+    chinese["manufacturer_string"] = "绿陌键盘";
+    chinese["product_string"] = "六十键旋钮版";
+    Json wide = sixty_knob();
+    wide["product_string"] = std::string(400, 'W');
+    const struct {
+        const char *name;
+        Json device;
+        bool fits_the_screen;
+    } cases[] = {{"60% keyboard", sixty_knob(), true},
+                 {"Chinese names", chinese, true},
+                 {"a name wider than the screen", wide, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        start({c.device});
+        window->about_keyboard_act->trigger();
+        ASSERT_FALSE(window->about_keyboard_dlg.isNull());
+        AboutKeyboard &dialog = *window->about_keyboard_dlg;
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const QSize screen = dialog.screen()->availableGeometry().size();
+        EXPECT_LE(dialog.frameGeometry().width(), screen.width());
+        EXPECT_LE(dialog.frameGeometry().height(), screen.height());
+        EXPECT_EQ(dialog.text->horizontalScrollBar()->maximum(), 0);
+        if (c.fits_the_screen) {
+            EXPECT_EQ(dialog.text->verticalScrollBar()->maximum(), 0);
+            EXPECT_FALSE(dialog.text->verticalScrollBar()->isVisible());
+            // No line wraps, and the last one is inside the view.
+            EXPECT_EQ(dialog.text->document()->lineCount(), dialog.text->document()->blockCount());
+            QTextCursor end(dialog.text->document());
+            end.movePosition(QTextCursor::End);
+            EXPECT_LE(dialog.text->cursorRect(end).bottom(), dialog.text->viewport()->height());
+        }
+        dialog.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
