@@ -60,13 +60,15 @@ AboutKeyboard::AboutKeyboard(const NoltKeyboard &device, QWidget *parent) : QDia
         QTextLayout laid(line, font);
         laid.beginLayout();
         QTextLine row = laid.createLine();
+        row.setLeadingIncluded(true); // as the editor lays out its lines
         row.setLineWidth(1e6);
         laid.endLayout();
         widest = std::max(widest, int(std::ceil(row.naturalTextWidth())));
         height += row.height();
     }
     const int margins = int(std::ceil(2 * text->document()->documentMargin())) + 2 * text->frameWidth();
-    QSize wanted(widest + margins + text->cursorWidth() + 1, int(std::ceil(height)) + margins);
+    // The editor scrolls once its lines fill the height less one pixel.
+    QSize wanted(widest + margins + text->cursorWidth() + 1, int(std::ceil(height)) + margins + 2);
     const QMargins around = layout->contentsMargins();
     const QSize chrome(around.left() + around.right(),
                        around.top() + around.bottom() + layout->spacing() + buttons->sizeHint().height());
@@ -74,6 +76,10 @@ AboutKeyboard::AboutKeyboard(const NoltKeyboard &device, QWidget *parent) : QDia
     if (!screen.isEmpty()) {
         // Room for the window's frame too.
         const QSize room = screen.size() - chrome - QSize(16, 48);
+        // A report that fits shows no scroll bar: one shown while the dialog
+        // was still small would take the width it needs and stay.
+        if (wanted.width() <= room.width() && wanted.height() <= room.height())
+            text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         wanted = wanted.boundedTo(room);
     }
     text->setMinimumSize(wanted);

@@ -5,6 +5,7 @@
 #include "gui/custom_pages.h"
 #include "gui/links.h"
 #include "gui/menus/window_fixture.h"
+#include "gui/util.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -109,24 +109,28 @@ TEST_F(About, KeyboardReportFitsItsDialog)
     chinese["product_string"] = "六十键旋钮版";
     Json wide = sixty_knob();
     wide["product_string"] = std::string(400, 'W');
+    const QSize laptop(1280, 800);
     const struct {
         const char *name;
         Json device;
+        QSize screen;
         bool fits_the_screen;
-    } cases[] = {{"60% keyboard", sixty_knob(), true},
-                 {"Chinese names", chinese, true},
-                 {"a name wider than the screen", wide, false}};
+    } cases[] = {{"60% keyboard", sixty_knob(), laptop, true},
+                 {"Chinese names", chinese, laptop, true},
+                 {"a name wider than the screen", wide, laptop, false},
+                 {"a screen lower than the report", sixty_knob(), QSize(1024, 360), false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        screen_override = QRect(QPoint(0, 0), c.screen);
         start({c.device});
         window->about_keyboard_act->trigger();
         ASSERT_FALSE(window->about_keyboard_dlg.isNull());
         AboutKeyboard &dialog = *window->about_keyboard_dlg;
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        const QSize screen = dialog.screen()->availableGeometry().size();
-        EXPECT_LE(dialog.frameGeometry().width(), screen.width());
-        EXPECT_LE(dialog.frameGeometry().height(), screen.height());
+        EXPECT_LE(dialog.frameGeometry().width(), c.screen.width());
+        EXPECT_LE(dialog.frameGeometry().height(), c.screen.height());
+        // Long lines wrap rather than hide behind a horizontal scroll bar.
         EXPECT_EQ(dialog.text->horizontalScrollBar()->maximum(), 0);
         if (c.fits_the_screen) {
             EXPECT_EQ(dialog.text->verticalScrollBar()->maximum(), 0);
@@ -140,6 +144,7 @@ TEST_F(About, KeyboardReportFitsItsDialog)
         dialog.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    screen_override = QRect();
 }
 
 TEST_F(About, KeyboardReportIsASnapshot)
