@@ -35,14 +35,13 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
 # Pictures of every screen in Chinese and in English for a person to look at,
-# written to SCREENSHOTS while the check that every text fits runs, under
-# Xvfb for the platform's own fonts on a 1280 x 800 screen.
+# written to SCREENSHOTS while the check that every text fits runs (on Qt's
+# offscreen platform, as every GUI test, drawn with the system's own fonts).
 SCREENSHOTS ?= $(BUILD)/screenshots
 screenshots: deps configure
 	cmake --build $(BUILD) -j $(JOBS) --target test_gui_fit
 	rm -rf $(SCREENSHOTS) && mkdir -p $(SCREENSHOTS)
-	NOLT_SCREENSHOT_DIR=$(abspath $(SCREENSHOTS)) NOLT_SIMULATOR= xvfb-run -a -s "-screen 0 1280x800x24" \
-	  ./$(BUILD)/test_gui_fit
+	NOLT_SCREENSHOT_DIR=$(abspath $(SCREENSHOTS)) NOLT_SIMULATOR= ./$(BUILD)/test_gui_fit
 	@echo "Pictures in $(SCREENSHOTS)"
 
 # The whole suite in a second build with AddressSanitizer and

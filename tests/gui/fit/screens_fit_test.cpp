@@ -12,6 +12,7 @@
 #include "gui/editor/keymap_editor.h"
 #include "gui/flasher/flasher_fixture.h"
 #include "gui/i18n.h"
+#include "gui/qt_translations.h"
 #include "gui/textbox_window.h"
 #include "gui/themes.h"
 #include "gui/unlocker.h"
@@ -47,6 +48,8 @@ class ScreensFit : public FlasherFixture, public ::testing::WithParamInterface<c
         // The offscreen platform's own screen is smaller.
         screen_override = QRect(QPoint(0, 0), QSize(1280, 800));
         set_language(GetParam());
+        // Qt's own texts (file dialog, standard buttons) as the program loads them.
+        ASSERT_TRUE(install_qt_translations(QCoreApplication::applicationDirPath()));
         Theme::set_theme("Dark");
         fit.eliding = ELIDING;
     }
@@ -54,6 +57,7 @@ class ScreensFit : public FlasherFixture, public ::testing::WithParamInterface<c
     {
         EXPECT_TRUE(fit.clips.isEmpty()) << fit.clips.join(QLatin1Char('\n')).toStdString();
         FlasherFixture::TearDown();
+        install_qt_translations(QCoreApplication::applicationDirPath());
         screen_override = QRect();
     }
 
