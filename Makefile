@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test sanitize-test bench package package-test long-run fuzz windows-test clean
+.PHONY: all deps configure build run test screenshots sanitize-test bench package package-test long-run fuzz windows-test clean
 
 all: build
 
@@ -33,6 +33,16 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# Pictures of every screen in Chinese and in English for a person to look at,
+# written to SCREENSHOTS while the check that every text fits runs (on Qt's
+# offscreen platform, as every GUI test, drawn with the system's own fonts).
+SCREENSHOTS ?= $(BUILD)/screenshots
+screenshots: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target test_gui_fit
+	rm -rf $(SCREENSHOTS) && mkdir -p $(SCREENSHOTS)
+	NOLT_SCREENSHOT_DIR=$(abspath $(SCREENSHOTS)) NOLT_SIMULATOR= ./$(BUILD)/test_gui_fit
+	@echo "Pictures in $(SCREENSHOTS)"
 
 # The whole suite in a second build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, stopping at the first report. The build is a

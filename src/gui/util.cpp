@@ -1,7 +1,9 @@
 #include "gui/util.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QScreen>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -20,6 +22,16 @@ QScrollArea *make_scrollable(QLayout *layout)
     area->setWidgetResizable(true);
     area->setWidget(w);
     return area;
+}
+
+QRect screen_override;
+
+QRect available_screen(const QWidget *widget)
+{
+    if (!screen_override.isNull())
+        return screen_override;
+    const QScreen *screen = widget ? widget->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 } // namespace nolt

@@ -105,10 +105,15 @@ void KeymapEditor::rebuild(std::shared_ptr<NoltDevice> d)
 {
     BasicEditor::rebuild(std::move(d));
     if (valid()) {
-        keyboard = static_cast<NoltKeyboard *>(device.get())->keyboard;
+        const auto shown = static_cast<NoltKeyboard *>(device.get())->keyboard;
+        // The zoom the user chose survives a rebuild of the same keyboard.
+        const bool another = shown != keyboard;
+        keyboard = shown;
         make_layer_buttons();
         container->set_keys(keyboard->keys, keyboard->encoders);
         choices.set_keyboard(keyboard);
+        if (another)
+            container->fit_to_screen();
         current_layer = 0;
         tabbed_keycodes->recreate_keycode_buttons();
         if (TabbedKeycodes::tray)

@@ -84,9 +84,13 @@ void MatrixTest::rebuild(std::shared_ptr<NoltDevice> d)
 {
     BasicEditor::rebuild(std::move(d));
     if (valid()) {
-        keyboard = static_cast<NoltKeyboard *>(device.get())->keyboard;
+        const auto shown = static_cast<NoltKeyboard *>(device.get())->keyboard;
+        const bool another = shown != keyboard;
+        keyboard = shown;
         choices.set_keyboard(keyboard);
         keyboardWidget->set_keys(keyboard->keys, keyboard->encoders);
+        if (another)
+            keyboardWidget->fit_to_screen();
         redraw();
     } else {
         keyboard = nullptr;

@@ -3,6 +3,7 @@
 #include "core/protocol/keyboard_comm.h"
 
 #include "gui/themes.h"
+#include "gui/util.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -367,6 +368,22 @@ void KeyboardWidget::update_layout()
 void KeyboardWidget::set_scale(double s)
 {
     scale = std::isfinite(s) ? std::max(s, KEYBOARD_WIDGET_MIN_SCALE) : 1.0;
+}
+
+void KeyboardWidget::fit_to_screen()
+{
+    // What a window needs beside the drawing: its frame, the tab pages' and
+    // the editors' margins.
+    constexpr int WINDOW_AROUND = 100;
+    update_layout();
+    const QRect screen = available_screen(this);
+    if (screen.isEmpty())
+        return;
+    const int room = screen.width() - WINDOW_AROUND;
+    while (width_ > room && scale > 0.3 + 1e-9) {
+        set_scale(std::round((scale - 0.1) * 10) / 10);
+        update_layout();
+    }
 }
 
 std::pair<drawn::KeyWidget *, bool> KeyboardWidget::hit_test(const QPoint &pos) const

@@ -192,6 +192,11 @@ class KeyboardWidget : public QWidget
     void set_scale(double s);
     double get_scale() const { return scale; }
 
+    // Lowers the zoom in steps of 0.1 (not below 0.3) until the drawing is
+    // no wider than the screen leaves room for, so that a wide keyboard does
+    // not push its window past the screen's edge. Runs update_layout.
+    void fit_to_screen();
+
     void set_padding(int p) { padding = p; }
     int get_padding() const { return padding; }
 

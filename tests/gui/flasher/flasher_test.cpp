@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QTabWidget>
 
+#include <atomic>
+#include <condition_variable>
+
 using namespace nolt;
 using namespace nolt::test;
 
@@ -76,6 +79,39 @@ TEST_F(FlasherFixture, AWholeUpdateKeepsKeymapAndMacrosAndLocksTheKeyboard)
     EXPECT_EQ(now->keyboard->image().layout.at({2, 1, 5}), "LSFT(KC_9)");
     EXPECT_EQ(now->keyboard->save_macro()[0], Json::parse(R"([["text", "Lumo"]])"));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// The bar shows the pieces written so far while the flash runs: the thread is
+// held at the pause after a piece write that failed once (piece 3 of 8).
+TEST_F(FlasherFixture, ProgressShowsHowFarTheFlashGot)
+{
+    start_flasher({flash_keyboard({{"locked", false}}),
+                   flash_bootloader({{"faults", {{"piece_failures", {{{"piece", 3}, {"times", 1}}}}}}})});
+    std::mutex m;
+    std::condition_variable cv;
+    std::atomic<bool> paused{false};
+    bool released = false;
+    clock::ScopedSleeper pause([&](int ms) {
+        if (ms != 10 || paused)
+            return;
+        paused = true;
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return released; });
+    });
+    flasher().selected_firmware_path = write_package(make_package({payload_of(8 * 64)}));
+    flasher().on_click_flash();
+    while (!paused)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(flasher().progress_bar->value(), 37);
+    EXPECT_TRUE(flasher().busy());
+    {
+        std::lock_guard<std::mutex> lock(m);
+        released = true;
+    }
+    cv.notify_all();
+    flasher().wait_for_thread();
+    EXPECT_EQ(flasher().progress_bar->value(), 100);
 }
 
 TEST_F(FlasherFixture, WithTheCheckBoxClearedNothingIsKeptNorWaitedFor)

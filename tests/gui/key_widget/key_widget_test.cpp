@@ -279,31 +279,3 @@ TEST(SmallWidgets, ClickableLabelReportsPressesAndCheckBoxHasNoPadding)
     EXPECT_EQ(box.styleSheet(), "QCheckBox { padding: 0; }");
     EXPECT_EQ(CheckBoxNoPadding().styleSheet(), "QCheckBox { padding: 0; }");
 }
-
-// A picture of a row of fields for a person to look at: written only when
-// NOLT_SCREENSHOT_DIR names a folder.
-TEST_F(KeyField, Screenshot)
-{
-    const QString dir = qEnvironmentVariable("NOLT_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "set NOLT_SCREENSHOT_DIR to write the picture";
-    TabWidgetWithKeycodes tabs;
-    auto *page = new QWidget();
-    auto *row = new QHBoxLayout(page);
-    std::vector<SingleKeyWidget *> fields;
-    for (const char *code : {"KC_A", "LCTL(KC_A)", "MO(1)", "KC_NO", "KC_ENTER"}) {
-        auto *w = new SingleKeyWidget();
-        w->set_keycode(code);
-        row->addWidget(w);
-        fields.push_back(w);
-    }
-    row->addStretch();
-    tabs.addTab(page, "Fields");
-    tabs.resize(500, 120);
-    tabs.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
-    click(*fields[1], true);
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    EXPECT_TRUE(tabs.grab().save(QDir(dir).filePath("single_key_fields.png")));
-}

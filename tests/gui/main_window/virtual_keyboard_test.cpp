@@ -1,7 +1,6 @@
 // The virtual keyboard of the no-device page, end to end: the button opens the
 // built-in 40% board without hardware, and its keymap and layout options can
-// be edited in memory. With NOLT_SCREENSHOT_DIR set, pictures of each step are
-// written there (in Chinese; run under xvfb-run for the platform's own fonts).
+// be edited in memory.
 #include "core/clock.h"
 #include "core/device/hidproxy.h"
 #include "core/keycodes/keycode.h"
@@ -43,11 +42,6 @@ using namespace nolt;
 namespace
 {
 
-QString screenshot_dir()
-{
-    return qEnvironmentVariable("NOLT_SCREENSHOT_DIR");
-}
-
 class VirtualKeyboard : public test::WindowFixture
 {
   protected:
@@ -68,14 +62,6 @@ class VirtualKeyboard : public test::WindowFixture
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-    }
-
-    void save(const QString &name)
-    {
-        if (screenshot_dir().isEmpty())
-            return;
-        settle();
-        EXPECT_TRUE(window->grab().save(QDir(screenshot_dir()).filePath(name))) << name.toStdString();
     }
 
     Keyboard &keyboard()
@@ -112,14 +98,9 @@ class VirtualKeyboard : public test::WindowFixture
 
 TEST_F(VirtualKeyboard, NoDevicePageButtonOpensTheBuiltInBoardAndItsEditors)
 {
-    const bool pictures = !screenshot_dir().isEmpty();
-    set_language(pictures ? "zh" : "en");
-    if (pictures)
-        Theme::set_theme("Dark");
     open_window();
     EXPECT_FALSE(window->no_device_page->isHidden());
     EXPECT_FALSE(window->btn_experience_virtual->isHidden());
-    save("offline_0_no_device.png");
 
     window->btn_experience_virtual->click();
     settle();
@@ -127,16 +108,13 @@ TEST_F(VirtualKeyboard, NoDevicePageButtonOpensTheBuiltInBoardAndItsEditors)
     EXPECT_EQ(window->combobox_devices->itemText(0), "Lumo 42%");
     EXPECT_TRUE(window->no_device_page->isHidden());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
-    if (!pictures) {
-        EXPECT_EQ(tab_labels(), (QStringList{"Keymap", "Layout", "Macros", "Buy Keyboard"}));
-    }
+    EXPECT_EQ(tab_labels(), (QStringList{"Keymap", "Layout", "Macros", "Buy Keyboard"}));
     Keyboard &kb = keyboard();
     ASSERT_NE(dynamic_cast<DummyKeyboard *>(&kb), nullptr);
     EXPECT_EQ(window->keymap_editor->keyboard.get(), &kb);
     EXPECT_TRUE(window->layout_editor->valid());
     ASSERT_FALSE(window->layout_editor->choices.empty());
     EXPECT_EQ(window->layout_editor->pack(), 0u) << "every option starts at choice 0";
-    save("offline_1_opened.png");
 
     // A key edited through the palette, as a user would.
     auto &drawn_keys = window->keymap_editor->container->widgets;
@@ -151,7 +129,6 @@ TEST_F(VirtualKeyboard, NoDevicePageButtonOpensTheBuiltInBoardAndItsEditors)
     EXPECT_EQ(kb.image().layout.at({0, 1, 1}), "KC_A");
     EXPECT_EQ(kb.image().layout.at({0, 1, 2}), "KC_S");
     EXPECT_EQ(kb.image().layout.at({1, 1, 1}), "KC_NO");
-    save("offline_2_keys_edited.png");
 
     // A layout option changed: the keymap editor hands the new word to the keyboard.
     auto *split = dynamic_cast<BooleanChoice *>(window->layout_editor->choices.at(0).get());
@@ -162,10 +139,8 @@ TEST_F(VirtualKeyboard, NoDevicePageButtonOpensTheBuiltInBoardAndItsEditors)
     EXPECT_TRUE(split->choice);
     EXPECT_NE(kb.image().layout_options, 0);
     EXPECT_EQ(kb.image().layout_options, static_cast<int64_t>(window->layout_editor->pack()));
-    save("offline_3_layout_option.png");
 
     window->tabs->setCurrentIndex(0);
-    save("offline_4_keymap_split_space.png");
     EXPECT_EQ(kb.exchange_count, 0u);
 
     // A periodic pass with still no keyboard keeps the offline board as it is.

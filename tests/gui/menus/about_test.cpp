@@ -5,6 +5,7 @@
 #include "gui/custom_pages.h"
 #include "gui/links.h"
 #include "gui/menus/window_fixture.h"
+#include "gui/util.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,7 +13,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 
 using namespace nolt;
 using namespace nolt::test;
@@ -94,6 +98,53 @@ TEST_F(About, KeyboardReportOfTheSelectedKeyboard)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(window->about_keyboard_dlg.isNull());
     }
+}
+
+// Every line of the report in view without scrolling, the last one too,
+// when the report fits the screen; within the screen when it does not.
+TEST_F(About, KeyboardReportFitsItsDialog)
+{
+    Json chinese = sixty_knob();
+    chinese["manufacturer_string"] = "绿陌键盘";
+    chinese["product_string"] = "六十键旋钮版";
+    Json wide = sixty_knob();
+    wide["product_string"] = std::string(400, 'W');
+    const QSize laptop(1280, 800);
+    const struct {
+        const char *name;
+        Json device;
+        QSize screen;
+        bool fits_the_screen;
+    } cases[] = {{"60% keyboard", sixty_knob(), laptop, true},
+                 {"Chinese names", chinese, laptop, true},
+                 {"a name wider than the screen", wide, laptop, false},
+                 {"a screen lower than the report", sixty_knob(), QSize(1024, 360), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        screen_override = QRect(QPoint(0, 0), c.screen);
+        start({c.device});
+        window->about_keyboard_act->trigger();
+        ASSERT_FALSE(window->about_keyboard_dlg.isNull());
+        AboutKeyboard &dialog = *window->about_keyboard_dlg;
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_LE(dialog.frameGeometry().width(), c.screen.width());
+        EXPECT_LE(dialog.frameGeometry().height(), c.screen.height());
+        // Long lines wrap rather than hide behind a horizontal scroll bar.
+        EXPECT_EQ(dialog.text->horizontalScrollBar()->maximum(), 0);
+        if (c.fits_the_screen) {
+            EXPECT_EQ(dialog.text->verticalScrollBar()->maximum(), 0);
+            EXPECT_FALSE(dialog.text->verticalScrollBar()->isVisible());
+            // No line wraps, and the last one is inside the view.
+            EXPECT_EQ(dialog.text->document()->lineCount(), dialog.text->document()->blockCount());
+            QTextCursor end(dialog.text->document());
+            end.movePosition(QTextCursor::End);
+            EXPECT_LE(dialog.text->cursorRect(end).bottom(), dialog.text->viewport()->height());
+        }
+        dialog.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    screen_override = QRect();
 }
 
 TEST_F(About, KeyboardReportIsASnapshot)

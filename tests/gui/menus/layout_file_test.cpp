@@ -242,39 +242,4 @@ TEST_F(LayoutFileCommands, CommandsNeedAKeyboard)
     EXPECT_TRUE(warnings.isEmpty());
 }
 
-TEST_F(LayoutFileCommands, ReportInChineseForAPersonToLookAt)
-{
-    const QString shots = qEnvironmentVariable("NOLT_SCREENSHOT_DIR");
-    if (shots.isEmpty())
-        GTEST_SKIP() << "set NOLT_SCREENSHOT_DIR to write the pictures";
-    start({sixty_knob(), demo40()});
-    window->resize(1200, 820);
-    window->show();
-    window->save_layout_file(file("sixty.nlt"));
-    window->combobox_devices->setCurrentIndex(1);
-    answer = true;
-    window->load_layout_file(file("sixty.nlt"));
-    ASSERT_FALSE(window->message_box.isNull());
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    EXPECT_TRUE(window->grab().save(QDir(shots).filePath("layout_restored_window.png")));
-    EXPECT_TRUE(window->message_box->grab().save(QDir(shots).filePath("layout_restored_report.png")));
-    window->message_box->close();
-
-    // The question as the user sees it.
-    nolt::prompts().ask = nullptr;
-    QTimer::singleShot(300, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
-                box->grab().save(QDir(shots).filePath("layout_question.png"));
-                box->button(QMessageBox::No)->click();
-            }
-    });
-    window->combobox_devices->setCurrentIndex(0);
-    Json doc = Json::parse(read_file(file("sixty.nlt")));
-    doc["uid"] = 1;
-    write_file(file("other.nlt"), doc.dump());
-    window->load_layout_file(file("other.nlt"));
-}
-
 } // namespace
