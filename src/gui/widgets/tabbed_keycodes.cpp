@@ -319,8 +319,14 @@ void Tab::select_alternative()
         if (alternative != chosen && !alternative->isHidden())
             alternative->hide();
     }
-    if (chosen->isHidden())
+    if (chosen->isHidden()) {
         chosen->show();
+        // The page grows with the shown board: lay it out again at its new
+        // size, or the board keeps the height the empty page had.
+        content->layout()->activate();
+        widget()->resize(widget()->width(),
+                         std::max(widget()->height(), content->minimumSizeHint().height()));
+    }
 }
 
 void Tab::resizeEvent(QResizeEvent *event)

@@ -71,6 +71,9 @@ class FitCheck
     // Every visible text inside `root` (root included).
     void check(QWidget *root, const QString &screen)
     {
+        // Painted first, as a person would see it: some pages settle their
+        // layout only once drawn.
+        root->grab();
         QList<QWidget *> all = root->findChildren<QWidget *>();
         all.prepend(root);
         for (QWidget *w : all) {
