@@ -280,33 +280,18 @@ TEST_P(ScreensFit, FirmwareUpdaterDuringAFlash)
             window->tabs->setCurrentIndex(i);
 
     // The flashing thread waits at that pause until the screen was checked.
-    std::mutex m;
-    std::condition_variable cv;
-    std::atomic<bool> paused{false};
-    bool released = false;
-    clock::ScopedSleeper pause([&](int ms) {
-        if (ms != 10 || paused)
-            return;
-        paused = true;
-        std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [&] { return released; });
-    });
+    FlashPause pause;
     flasher().selected_firmware_path = write_package(
         make_package({payload_of(8 * 64)}), QStringLiteral("a-firmware-package-with-a-long-name.npk"));
     flasher().txt_firmware_file->setText(flasher().selected_firmware_path);
     flasher().on_click_flash();
-    while (!paused)
-        QCoreApplication::processEvents();
+    pause.wait_until_paused();
     settle_layout();
     const int progress = flasher().progress_bar->value();
     EXPECT_GT(progress, 0);
     EXPECT_LT(progress, 100);
     fit.check(window.get(), lang() + QStringLiteral(" flasher during a flash"));
-    {
-        std::lock_guard<std::mutex> lock(m);
-        released = true;
-    }
-    cv.notify_all();
+    pause.release();
     flasher().wait_for_thread();
     EXPECT_EQ(flasher().progress_bar->value(), 100);
 }

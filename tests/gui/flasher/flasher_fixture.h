@@ -15,10 +15,46 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 namespace nolt::test
 {
+
+// Holds the flashing thread at its first 10 ms retry pause (after a piece
+// write that failed) until release(), so that a test sees the tab mid-flash.
+class FlashPause
+{
+  public:
+    // Waits, handling the window's events, until the thread reached the pause.
+    void wait_until_paused()
+    {
+        while (!paused_)
+            QCoreApplication::processEvents();
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            released_ = true;
+        }
+        cv_.notify_all();
+    }
+
+  private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::atomic<bool> paused_{false};
+    bool released_ = false;
+    clock::ScopedSleeper sleeper_{[this](int ms) {
+        if (ms != 10 || paused_)
+            return;
+        paused_ = true;
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [this] { return released_; });
+    }};
+};
 
 class FlasherFixture : public WindowFixture
 {

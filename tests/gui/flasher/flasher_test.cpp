@@ -87,29 +87,14 @@ TEST_F(FlasherFixture, ProgressShowsHowFarTheFlashGot)
 {
     start_flasher({flash_keyboard({{"locked", false}}),
                    flash_bootloader({{"faults", {{"piece_failures", {{{"piece", 3}, {"times", 1}}}}}}})});
-    std::mutex m;
-    std::condition_variable cv;
-    std::atomic<bool> paused{false};
-    bool released = false;
-    clock::ScopedSleeper pause([&](int ms) {
-        if (ms != 10 || paused)
-            return;
-        paused = true;
-        std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [&] { return released; });
-    });
+    FlashPause pause;
     flasher().selected_firmware_path = write_package(make_package({payload_of(8 * 64)}));
     flasher().on_click_flash();
-    while (!paused)
-        QCoreApplication::processEvents();
+    pause.wait_until_paused();
     QCoreApplication::processEvents();
     EXPECT_EQ(flasher().progress_bar->value(), 37);
     EXPECT_TRUE(flasher().busy());
-    {
-        std::lock_guard<std::mutex> lock(m);
-        released = true;
-    }
-    cv.notify_all();
+    pause.release();
     flasher().wait_for_thread();
     EXPECT_EQ(flasher().progress_bar->value(), 100);
 }
