@@ -89,6 +89,8 @@ void KeyboardSession::select(int index)
     // A device that fails to load stays listed and selected, without editors;
     // the user can pick another one, or try again with Refresh.
     load_error_.clear();
+    // What was changed on the keyboard shown until now cannot be undone on another one.
+    history_.reset();
     try {
         autorefresh->select_device(index);
     } catch (const ProtocolError &) {
@@ -97,12 +99,31 @@ void KeyboardSession::select(int index)
     } catch (const std::exception &e) {
         fail_load(e);
     }
+    renew_history();
     if (NoltKeyboard *device = current_keyboard()) {
         const auto &kb = device->keyboard;
         if (kb->keyboard_id && is_example_uid(*kb->keyboard_id))
             warn(nolt::tr(CONTEXT, "An example keyboard UID was detected.\nPlease change your keyboard "
                                    "UID to be unique before you ship!"));
     }
+}
+
+void KeyboardSession::renew_history()
+{
+    history_.reset();
+    if (const auto kb = shown_keyboard()) {
+        history_ = std::make_unique<EditHistory>(kb);
+        history_->set_on_change([this] { emit history_changed(); });
+    }
+    emit history_changed();
+}
+
+EditHistory *KeyboardSession::history() const
+{
+    // Only the keyboard it was made for: a device gone or read afresh has none.
+    if (!history_ || history_->keyboard() != shown_keyboard())
+        return nullptr;
+    return history_.get();
 }
 
 void KeyboardSession::finish_unlock_in_progress()
@@ -124,6 +145,8 @@ void KeyboardSession::finish_unlock_in_progress()
 void KeyboardSession::fail_load(const std::exception &error)
 {
     load_error_ = error_text(error);
+    history_.reset();
+    emit history_changed();
     const auto device = current_device();
     // Nothing goes on talking to a keyboard that failed half-way.
     if (device)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/device/nolt_device.h"
+#include "core/protocol/edit_history.h"
 
 #include <QObject>
 #include <QString>
@@ -54,6 +55,10 @@ class KeyboardSession : public QObject
     // After an event loop of a command: whether its keyboard is still the one
     // shown. When it is not, the user is told that nothing was written.
     bool still_shows(const std::weak_ptr<Keyboard> &keyboard);
+    // The undo history of the keyboard shown: made when it loads, dropped
+    // when another device is selected or it is read afresh from a replug.
+    // None without a loaded keyboard.
+    EditHistory *history() const;
     // Why the selected device could not be loaded, translated; empty when it
     // loaded or none is selected.
     const QString &load_error() const { return load_error_; }
@@ -73,9 +78,15 @@ class KeyboardSession : public QObject
     void devices_updated(nolt::DeviceList devices, bool hard_refresh);
     void ui_locked(bool locked);
     void warning(const QString &text);
+    // The history's steps changed, or the history was replaced.
+    void history_changed();
 
   private:
     void load_cached_via_stack();
+    // A new, empty history for the keyboard shown now (none without one).
+    void renew_history();
+
+    std::unique_ptr<EditHistory> history_;
 
     int ui_lock_count_ = 0;
     QString load_error_;

@@ -32,6 +32,7 @@
 #include "gui/preferences.h"
 #include "gui/prompts.h"
 #include "gui/themes.h"
+#include "gui/undo_text.h"
 #include "gui/unlocker.h"
 #include "gui/widgets/tabbed_keycodes.h"
 
@@ -120,6 +121,7 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
     connect(session, &KeyboardSession::devices_updated, this, &MainWindow::on_devices_updated);
     connect(session, &KeyboardSession::warning, this, &MainWindow::show_warning);
     connect(session, &KeyboardSession::ui_locked, this, &MainWindow::on_ui_locked);
+    connect(session, &KeyboardSession::history_changed, this, &MainWindow::update_edit_menu);
     auto *top = new QHBoxLayout();
     top->addWidget(combobox_devices);
     top->addWidget(btn_refresh_devices);
@@ -154,6 +156,8 @@ MainWindow::MainWindow(const ApplicationContext &ctx, bool start_refresh_thread,
         {"Buy Keyboard", showcase_page},
     };
     Unlocker::install(session);
+    for (const TabRow &row : pages)
+        connect(row.page, &BasicEditor::unsaved_changed, this, &MainWindow::update_edit_menu);
 
     tabs = new QTabWidget();
     connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::on_tab_changed);
@@ -414,6 +418,20 @@ void MainWindow::build_menus()
     exit_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     connect(exit_act, &QAction::triggered, this, &MainWindow::close);
 
+    // Undo and redo of changes to the keyboard. A text field with the focus
+    // takes these keys for its own text (Qt lets it override the shortcut).
+    edit_menu = bar->addMenu(nolt::tr("Menu", "Edit"));
+    undo_act = edit_menu->addAction(nolt::tr(CONTEXT, "Undo"));
+    undo_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    connect(undo_act, &QAction::triggered, this, &MainWindow::undo_change);
+    redo_act = edit_menu->addAction(nolt::tr(CONTEXT, "Redo"));
+    redo_act->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+    connect(redo_act, &QAction::triggered, this, &MainWindow::redo_change);
+    // Disabled entries keep their tooltip in the menu.
+    edit_menu->setToolTipsVisible(true);
+    update_edit_menu();
+
     // National layouts: the stored one is checked and its labels put in force
     // at once; an unknown or missing name leaves "QWERTY" checked and the labels as they are.
     keyboard_layout_menu = bar->addMenu(nolt::tr("Menu", "Keyboard layout"));
@@ -491,6 +509,76 @@ void MainWindow::build_menus()
     layout_save_act->setEnabled(false);
 }
 
+void MainWindow::update_edit_menu()
+{
+    if (!undo_act)
+        return;
+    EditHistory *history = session->history();
+    // A page with edits not yet saved would lose them, or show them over what
+    // the keyboard gets back: those go first.
+    const TabRow *unsaved = nullptr;
+    for (const TabRow &row : pages)
+        if (row.page->valid() && row.page->has_unsaved_edits()) {
+            unsaved = &row;
+            break;
+        }
+    const QString why =
+        unsaved ? QString::fromStdString(format_list(
+                      nolt::tr(CONTEXT,
+                               std::string("Save or revert the unsaved changes on the \"{}\" tab first.")),
+                      {nolt::tr(CONTEXT, std::string(unsaved->title))}))
+                : QString();
+    auto show = [&](QAction *act, bool can, const EditStep *step, const char *plain, const char *named) {
+        act->setText(step ? QString::fromStdString(format_list(nolt::tr(CONTEXT, std::string(named)),
+                                                               {step_text(step->text).toStdString()}))
+                          : nolt::tr(CONTEXT, plain));
+        act->setEnabled(can && !unsaved);
+        act->setToolTip(can && unsaved ? why : QString());
+    };
+    const bool can_undo = history && history->can_undo();
+    const bool can_redo = history && history->can_redo();
+    show(undo_act, can_undo, can_undo ? &history->next_undo() : nullptr, "Undo", "Undo {}");
+    show(redo_act, can_redo, can_redo ? &history->next_redo() : nullptr, "Redo", "Redo {}");
+}
+
+void MainWindow::undo_change()
+{
+    step_through_history(true);
+}
+
+void MainWindow::redo_change()
+{
+    step_through_history(false);
+}
+
+void MainWindow::step_through_history(bool undo)
+{
+    // Shortcuts reach here even while a long exchange holds the window.
+    update_edit_menu();
+    QAction *act = undo ? undo_act : redo_act;
+    EditHistory *history = session->history();
+    if (!history || !act->isEnabled() || session->ui_lock_count() > 0)
+        return;
+    // Held for the writes: an unlock they need runs an event loop.
+    const std::shared_ptr<Keyboard> kb = history->keyboard();
+    const EditHistory::Applier apply = [](Keyboard &k, const Edit &e) { return Unlocker::apply_edit(k, e); };
+    const StepOutcome outcome = undo ? history->undo(apply) : history->redo(apply);
+    // Every page shows what the keyboard holds now, also after a failure part way.
+    if (session->shown_keyboard() == kb)
+        for (const TabRow &row : pages)
+            if (row.page->valid())
+                row.page->show_edits(outcome.applied);
+    update_edit_menu();
+    if (!outcome.complete()) {
+        show_warning(outcome_failure_text(outcome, undo));
+        return;
+    }
+    if (outcome.settings_may_differ)
+        show_message(nolt::tr(CONTEXT, "QMK Settings"),
+                     nolt::tr(CONTEXT, "The QMK settings this program knows were put back; settings it does "
+                                       "not know may still hold the firmware's defaults."));
+}
+
 void MainWindow::update_menus()
 {
     NoltKeyboard *device = session->current_keyboard();
@@ -560,7 +648,12 @@ void MainWindow::load_layout_file(const QString &path)
         return;
     }
     std::optional<RestoreReport> report;
+    // Held with the step: the restore's question and unlock run event loops.
+    const std::shared_ptr<Keyboard> kb = session->shown_keyboard();
     try {
+        // The whole restore is one step to undo, named by its file.
+        const Keyboard::Step step(*kb,
+                                  {"Restore of layout file {}", {QFileInfo(path).fileName().toStdString()}});
         report = keymap_editor->restore_layout(data);
     } catch (const LayoutRestoreError &e) {
         const QString written = e.report.wrote_anything() ? restore_written_text(e.report)

@@ -99,6 +99,7 @@ class MainWindow : public QMainWindow
     // The menu bar: its menus, the entries the window changes later or that
     // tests trigger, and the exclusive groups of the choice menus.
     QMenu *file_menu;
+    QMenu *edit_menu = nullptr;
     QMenu *keyboard_layout_menu;
     QMenu *security_menu;
     QMenu *language_menu;
@@ -107,6 +108,8 @@ class MainWindow : public QMainWindow
     QAction *layout_load_act;
     QAction *layout_save_act;
     QAction *exit_act;
+    QAction *undo_act = nullptr;
+    QAction *redo_act = nullptr;
     QAction *security_unlock_act;
     QAction *security_lock_act;
     QAction *security_reboot_sep;
@@ -154,6 +157,12 @@ class MainWindow : public QMainWindow
     void about_nolt();
     void about_keyboard();
     void about_lumo();
+    // Takes the last change to the keyboard back, or makes it again; every
+    // editor then shows what the keyboard holds. A failure is shown as a warning.
+    void undo_change();
+    void redo_change();
+    // The Edit menu's texts and whether its entries can be used now.
+    void update_edit_menu();
 
   protected:
     void closeEvent(QCloseEvent *event) override;
@@ -166,6 +175,7 @@ class MainWindow : public QMainWindow
     void build_menus();
     // Security and about-keyboard entries for the device now selected.
     void update_menus();
+    void step_through_history(bool undo);
     // A non-blocking message box, kept in message_box.
     void show_message(const QString &title, const QString &text);
     // The tabs, the no-device page or the reason a device failed, as the state asks.

@@ -94,6 +94,21 @@ bool operator==(const LightingEdit &a, const LightingEdit &b)
     return a.value == b.value && a.a == b.a && a.b == b.b && a.c == b.c;
 }
 
+std::string StepText::english() const
+{
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < templ.size(); ++i) {
+        if (templ.compare(i, 2, "{}") == 0 && next < values.size()) {
+            out += values[next++];
+            ++i;
+        } else {
+            out += templ[i];
+        }
+    }
+    return out;
+}
+
 bool KeyboardImage::operator==(const KeyboardImage &o) const
 {
     return layout == o.layout && encoder_layout == o.encoder_layout && layout_options == o.layout_options &&

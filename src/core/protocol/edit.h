@@ -88,6 +88,15 @@ struct LightingEdit {
 using Edit = std::variant<KeyEdit, EncoderEdit, LayoutOptionsEdit, MacroBufferEdit, TapDanceEdit, ComboEdit,
                           KeyOverrideEdit, AltRepeatKeyEdit, SettingsEdit, SettingsResetEdit, LightingEdit>;
 
+// What the user would call a change, for an undo menu: an English text with
+// {} where its values go, translated by the window as a whole.
+struct StepText {
+    std::string templ;
+    std::vector<std::string> values;
+    // The English text with its values filled in.
+    std::string english() const;
+};
+
 // Whether the edit puts what a locked keyboard refuses within its reach: the
 // bootloader key, or anything in the macro buffer. The caller runs the unlock
 // before applying such an edit; the core never waits for a person.

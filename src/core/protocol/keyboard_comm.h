@@ -88,10 +88,27 @@ class Keyboard : public ProtocolMacro,
     // would put the bootloader key or macro contents on the keyboard.
     bool needs_unlock(const Edit &edit) const;
 
-    // Called after every applied edit that changed the image.
-    using EditListener = std::function<void(const Edit &)>;
+    // Called after every applied edit that changed the image, with the edit
+    // that puts it back and the step it belongs to (0 outside any step).
+    using EditListener =
+        std::function<void(const Edit &edit, const Edit &inverse, uint64_t step, const StepText &text)>;
     int add_edit_listener(EditListener listener);
     void remove_edit_listener(int id);
+
+    // Marks the edits applied while it lives as one change of the user's (a
+    // whole restore, a slider drag): an undo history takes them back as one.
+    // Nested steps join the outermost one and keep its text.
+    class Step
+    {
+      public:
+        Step(Keyboard &keyboard, StepText text);
+        ~Step();
+        Step(const Step &) = delete;
+        Step &operator=(const Step &) = delete;
+
+      private:
+        Keyboard &keyboard_;
+    };
 
     // Thin names over apply().
     void set_key(int layer, int row, int col, const std::string &code);
@@ -207,6 +224,10 @@ class Keyboard : public ProtocolMacro,
     LayoutOptions layout_option_set_;
     std::map<int, EditListener> listeners_;
     int next_listener_ = 0;
+    // The step now open: its id (0 for none), nesting depth and text.
+    uint64_t open_step_ = 0, next_step_ = 1;
+    int step_depth_ = 0;
+    StepText step_text_;
     int last_settings_status_ = -1;
 };
 

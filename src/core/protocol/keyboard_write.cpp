@@ -72,9 +72,25 @@ Edit Keyboard::apply(const Edit &edit)
         // A copy: a listener may remove itself.
         const auto listeners = listeners_;
         for (const auto &[id, listener] : listeners)
-            listener(edit);
+            listener(edit, inverse, open_step_, step_text_);
     }
     return inverse;
+}
+
+Keyboard::Step::Step(Keyboard &keyboard, StepText text) : keyboard_(keyboard)
+{
+    if (keyboard_.step_depth_++ == 0) {
+        keyboard_.open_step_ = keyboard_.next_step_++;
+        keyboard_.step_text_ = std::move(text);
+    }
+}
+
+Keyboard::Step::~Step()
+{
+    if (--keyboard_.step_depth_ == 0) {
+        keyboard_.open_step_ = 0;
+        keyboard_.step_text_ = {};
+    }
 }
 
 int Keyboard::add_edit_listener(EditListener listener)

@@ -762,6 +762,8 @@ RestoreReport restore_layout_document(Keyboard &kb, const Json &doc, bool dry_ru
         report.settings = plan.settings.size();
         return report;
     }
+    // The whole restore is one change of the user's.
+    Keyboard::Step step(kb, {"Restore of a layout file", {}});
     try {
         report.stopped_at = "keymap";
         for (const auto &[pos, code] : plan.keys) {

@@ -55,6 +55,7 @@ class AltRepeatKey : public WriteOnEditEditor
     }
     void load_page(int index) override;
     void write_page(int index) override;
+    bool holds(const Edit &edit) const override { return std::holds_alternative<AltRepeatKeyEdit>(edit); }
 };
 
 } // namespace nolt

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "core/device/nolt_device.h"
+#include "core/protocol/edit.h"
 
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class QVBoxLayout;
 
@@ -33,12 +35,21 @@ class BasicEditor : public QWidget
     // The page became the shown tab, or stopped being it.
     virtual void activate() {}
     virtual void deactivate() {}
+    // Edits made to the keyboard elsewhere (an undo or redo): the page shows
+    // what the keyboard holds now where they touch it, without reading it.
+    virtual void show_edits(const std::vector<Edit> &edits) { (void)edits; }
+    // Whether the page holds edits the user has not saved yet; it emits
+    // unsaved_changed whenever that may have changed.
+    virtual bool has_unsaved_edits() const { return false; }
 
     // The keyboard of the device last given; none for a bootloader, no device
     // or a keyboard that is not loaded.
     std::shared_ptr<Keyboard> current_keyboard() const;
 
     std::shared_ptr<NoltDevice> device;
+
+  signals:
+    void unsaved_changed();
 
   protected:
     // The page's vertical layout, which the editor fills.

@@ -34,6 +34,7 @@ class Combos : public WriteOnEditEditor
     int held(const Keyboard &kb) const override { return static_cast<int>(kb.image().combo_entries.size()); }
     void load_page(int index) override;
     void write_page(int index) override;
+    bool holds(const Edit &edit) const override { return std::holds_alternative<ComboEdit>(edit); }
 };
 
 } // namespace nolt

@@ -176,6 +176,18 @@ void DynamicEntryEditor::rebuild(std::shared_ptr<NoltDevice> d)
     after_rebuild();
 }
 
+void DynamicEntryEditor::show_edits(const std::vector<Edit> &edits)
+{
+    if (!keyboard)
+        return;
+    for (const Edit &e : edits)
+        if (holds(e)) {
+            load_pages();
+            after_rebuild();
+            return;
+        }
+}
+
 void DynamicEntryEditor::load_pages()
 {
     for (int i = 0; i < shown_pages(); ++i)

@@ -100,6 +100,7 @@ class DynamicEntryEditor : public BasicEditor
 
     bool valid() override;
     void rebuild(std::shared_ptr<NoltDevice> device) override;
+    void show_edits(const std::vector<Edit> &edits) override;
 
     // How many pages are shown now.
     int shown_pages() const;
@@ -122,6 +123,8 @@ class DynamicEntryEditor : public BasicEditor
     virtual void load_page(int index) = 0;
     virtual QString title(int index) const { return QString::number(index + 1); }
     virtual void after_rebuild() {}
+    // Whether the edit writes this editor's table.
+    virtual bool holds(const Edit &edit) const = 0;
     // A widget of some page changed.
     virtual void on_page_changed() = 0;
 

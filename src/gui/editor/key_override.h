@@ -58,6 +58,7 @@ class KeyOverride : public WriteOnEditEditor
     }
     void load_page(int index) override;
     void write_page(int index) override;
+    bool holds(const Edit &edit) const override { return std::holds_alternative<KeyOverrideEdit>(edit); }
 };
 
 } // namespace nolt

@@ -194,6 +194,16 @@ std::string KeymapEditor::keycode_of(const kle::Key &desc) const
     return {};
 }
 
+void KeymapEditor::show_edits(const std::vector<Edit> &edits)
+{
+    for (const Edit &e : edits)
+        if (std::holds_alternative<KeyEdit>(e) || std::holds_alternative<EncoderEdit>(e) ||
+            std::holds_alternative<LayoutOptionsEdit>(e)) {
+            refresh_layer_display();
+            return;
+        }
+}
+
 void KeymapEditor::refresh_layer_display()
 {
     if (!keyboard)

@@ -40,6 +40,7 @@ class KeymapEditor : public BasicEditor, public KeymapOverrideClient
 
     bool valid() override;
     void rebuild(std::shared_ptr<NoltDevice> device) override;
+    void show_edits(const std::vector<Edit> &edits) override;
 
     void refresh_layer_display();
     void switch_layer(int layer);

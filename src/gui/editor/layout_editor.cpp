@@ -164,6 +164,20 @@ bool LayoutEditor::valid()
     return labels && labels->is_array() && !labels->empty();
 }
 
+void LayoutEditor::show_edits(const std::vector<Edit> &edits)
+{
+    if (!keyboard || keyboard->image().layout_options < 0)
+        return;
+    for (const Edit &e : edits)
+        if (std::holds_alternative<LayoutOptionsEdit>(e)) {
+            const bool was_blocked = blockSignals(true);
+            unpack(static_cast<uint64_t>(keyboard->image().layout_options));
+            blockSignals(was_blocked);
+            update_preview();
+            return;
+        }
+}
+
 void LayoutEditor::rebuild(std::shared_ptr<NoltDevice> d)
 {
     BasicEditor::rebuild(std::move(d));

@@ -97,6 +97,7 @@ class LayoutEditor : public BasicEditor, public LayoutChoiceSource
     // The current number of option `index`; 0 for an index without an option.
     int get_choice(int index) const override;
     void update_preview();
+    void show_edits(const std::vector<Edit> &edits) override;
 
     std::shared_ptr<Keyboard> keyboard;
     // The options of the keyboard last shown; the controls stand for them.

@@ -104,6 +104,10 @@ void MacroRecorder::rebuild(std::shared_ptr<NoltDevice> dev)
     }
     if (!valid()) {
         keyboard.reset();
+        if (unsaved_) {
+            unsaved_ = false;
+            emit unsaved_changed();
+        }
         return;
     }
     keyboard = static_cast<NoltKeyboard &>(*device).keyboard;
@@ -196,14 +200,20 @@ void MacroRecorder::on_change()
     const std::vector<Bytes> stored = split_at_zero(keyboard->image().macro);
     // Titles first: each page on its own, so one page that cannot be encoded
     // still lets the others show whether they changed.
+    bool any = false;
     for (size_t i = 0; i < pages.size(); ++i) {
         bool changed = true;
         try {
             changed = i >= stored.size() || stored[i] != page_data(pages[i], static_cast<int>(i));
         } catch (const std::exception &) {
         }
+        any = any || changed;
         tabs->setTabText(static_cast<int>(i), QStringLiteral("M%1%2").arg(i).arg(changed ? "*" : ""));
         pages[i]->set_inexact(!pages[i]->edited && !pages[i]->exact);
+    }
+    if (any != unsaved_) {
+        unsaved_ = any;
+        emit unsaved_changed();
     }
 
     Bytes data;
@@ -245,6 +255,17 @@ void MacroRecorder::on_save()
         pages[i]->edited = false;
     }
     on_change();
+}
+
+void MacroRecorder::show_edits(const std::vector<Edit> &edits)
+{
+    if (!keyboard)
+        return;
+    for (const Edit &e : edits)
+        if (std::holds_alternative<MacroBufferEdit>(e)) {
+            show_pages();
+            return;
+        }
 }
 
 void MacroRecorder::on_revert()

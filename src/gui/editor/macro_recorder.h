@@ -38,6 +38,9 @@ class MacroRecorder : public BasicEditor
     void on_change();
     void on_save();
     void on_revert();
+    void show_edits(const std::vector<Edit> &edits) override;
+    // A page changed and not saved (also one that cannot be saved as it is).
+    bool has_unsaved_edits() const override { return unsaved_; }
 
     // The pages shown for the keyboard (the first macro_count pages).
     std::vector<MacroTab *> shown_tabs() const;
@@ -62,6 +65,7 @@ class MacroRecorder : public BasicEditor
     void on_keystroke(BasicKeyPtr key);
 
   private:
+    bool unsaved_ = false;
     // Fills the pages from a buffer without tracking the changes.
     void deserialize(const Bytes &data);
     // Makes macro_count pages and shows them; fills them from the keyboard.

@@ -284,6 +284,21 @@ void QmkSettings::on_change()
     }
     btn_save->setEnabled(any);
     btn_undo->setEnabled(any);
+    emit unsaved_changed();
+}
+
+bool QmkSettings::has_unsaved_edits() const
+{
+    return btn_save->isEnabled();
+}
+
+void QmkSettings::show_edits(const std::vector<Edit> &edits)
+{
+    for (const Edit &e : edits)
+        if (std::holds_alternative<SettingsEdit>(e) || std::holds_alternative<SettingsResetEdit>(e)) {
+            show_settings();
+            return;
+        }
 }
 
 void QmkSettings::save_settings()

@@ -115,6 +115,8 @@ class QmkSettings : public BasicEditor
     // Shows what the keyboard's image holds, without reading it again.
     void show_settings();
     void reset_settings();
+    void show_edits(const std::vector<Edit> &edits) override;
+    bool has_unsaved_edits() const override;
 
     struct Page {
         QWidget *widget;

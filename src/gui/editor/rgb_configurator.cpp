@@ -334,6 +334,19 @@ RGBConfigurator::RGBConfigurator()
     for (BasicHandler *h : handlers) {
         h->setParent(this);
         connect(h, &BasicHandler::update, this, &RGBConfigurator::update_from_keyboard);
+        for (QWidget *w : h->widgets)
+            if (auto *slider = qobject_cast<QSlider *>(w)) {
+                connect(slider, &QSlider::sliderPressed, this, [this] {
+                    drag_.reset();
+                    if (const auto kb = current_keyboard()) {
+                        auto drag = std::make_unique<Drag>();
+                        drag->keyboard = kb;
+                        drag->step = std::make_unique<Keyboard::Step>(*kb, StepText{});
+                        drag_ = std::move(drag);
+                    }
+                });
+                connect(slider, &QSlider::sliderReleased, this, [this] { drag_.reset(); });
+            }
     }
 
     auto *centred = new QHBoxLayout();
@@ -363,6 +376,7 @@ bool RGBConfigurator::valid()
 void RGBConfigurator::rebuild(std::shared_ptr<NoltDevice> d)
 {
     BasicEditor::rebuild(d);
+    drag_.reset();
     for (BasicHandler *h : handlers)
         h->set_device(d);
     if (valid())
@@ -373,8 +387,23 @@ void RGBConfigurator::update_from_keyboard()
 {
     if (!valid())
         return;
-    auto &kb = *static_cast<NoltKeyboard *>(device.get())->keyboard;
-    kb.reload_rgb();
+    static_cast<NoltKeyboard *>(device.get())->keyboard->reload_rgb();
+    show_values();
+}
+
+void RGBConfigurator::show_edits(const std::vector<Edit> &edits)
+{
+    for (const Edit &e : edits)
+        if (std::holds_alternative<LightingEdit>(e)) {
+            show_values();
+            return;
+        }
+}
+
+void RGBConfigurator::show_values()
+{
+    if (!valid())
+        return;
     for (BasicHandler *h : handlers)
         h->block_signals();
     for (BasicHandler *h : handlers)

@@ -122,6 +122,9 @@ class RGBConfigurator : public BasicEditor
     void rebuild(std::shared_ptr<NoltDevice> device) override;
     // Reads the current values and shows them; sends nothing else.
     void update_from_keyboard();
+    // Shows the values the keyboard's image holds, without reading them.
+    void show_values();
+    void show_edits(const std::vector<Edit> &edits) override;
     void on_save();
 
     // The modal colour dialog (or prompts().pick_color): the colour chosen,
@@ -133,6 +136,14 @@ class RGBConfigurator : public BasicEditor
     NoltRGBHandler *noltrgb;
     std::vector<BasicHandler *> handlers;
     QPushButton *btn_save;
+
+  private:
+    // A slider held down: its values until release are one change of the user's.
+    struct Drag {
+        std::shared_ptr<Keyboard> keyboard; // outlives the step that refers to it
+        std::unique_ptr<Keyboard::Step> step;
+    };
+    std::unique_ptr<Drag> drag_;
 
   private:
     QGridLayout *container;

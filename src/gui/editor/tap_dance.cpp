@@ -115,6 +115,8 @@ void TapDance::on_save()
     // Held for the writes: the unlock one may ask for runs an event loop.
     const std::shared_ptr<Keyboard> kb = keyboard;
     try {
+        // One change of the user's, however many entries it writes.
+        Keyboard::Step step(*kb, {});
         for (int i = 0; i < shown_pages(); ++i)
             Unlocker::apply_edit(*kb, TapDanceEdit{i, entry(i)->save()});
     } catch (...) {
@@ -145,6 +147,12 @@ void TapDance::update_modified_state()
         tabs->setTabText(i, modified ? QStringLiteral("%1*").arg(i) : QString::number(i));
     }
     btn_save->setEnabled(any);
+    emit unsaved_changed();
+}
+
+bool TapDance::has_unsaved_edits() const
+{
+    return btn_save->isEnabled();
 }
 
 } // namespace nolt

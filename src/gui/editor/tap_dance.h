@@ -48,6 +48,8 @@ class TapDance : public DynamicEntryEditor
     void on_revert();
     // Page titles "{}*" where a page differs from the keyboard; "Save" only then.
     void update_modified_state();
+    // A tapping term typed but not saved.
+    bool has_unsaved_edits() const override;
 
     TapDanceEntryUI *entry(int index) { return static_cast<TapDanceEntryUI *>(page(index)); }
     QPushButton *btn_save;
@@ -63,6 +65,7 @@ class TapDance : public DynamicEntryEditor
     void load_page(int index) override;
     QString title(int index) const override { return QString::number(index); }
     void after_rebuild() override { update_modified_state(); }
+    bool holds(const Edit &edit) const override { return std::holds_alternative<TapDanceEdit>(edit); }
     // A key changed: every page is written.
     void on_page_changed() override { on_save(); }
 };
