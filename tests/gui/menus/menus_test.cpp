@@ -96,14 +96,18 @@ class Menus : public WindowFixture
     QStringList folders;
 };
 
-TEST_F(Menus, SixMenusWithTheirEntriesShortcutsAndTranslations)
+TEST_F(Menus, SevenMenusWithTheirEntriesShortcutsAndTranslations)
 {
     start({sixty_knob()});
     QMenuBar *bar = window->menuBar();
-    EXPECT_EQ(menu_titles(bar), (QStringList{"文件", "键盘布局", "安全", "语言", "主题", "关于"}));
+    EXPECT_EQ(menu_titles(bar), (QStringList{"文件", "编辑", "键盘布局", "安全", "语言", "主题", "关于"}));
 
     EXPECT_EQ(entries(window->file_menu), (QStringList{"加载已保存的布局... [Ctrl+O]",
                                                        "保存当前布局... [Ctrl+S]", "—", "退出 [Ctrl+Q]"}));
+    // Nothing changed yet: nothing to undo or redo.
+    EXPECT_EQ(entries(window->edit_menu), (QStringList{"撤销 [Ctrl+Z]", "重做 [Ctrl+Shift+Z]"}));
+    EXPECT_EQ(window->redo_act->shortcuts().value(1).toString(), "Ctrl+Y");
+    EXPECT_FALSE(window->undo_act->isEnabled());
     EXPECT_EQ(entries(window->security_menu),
               (QStringList{"解锁 [Ctrl+U]", "锁定 [Ctrl+L]", "—", "重启进入刷写模式 [Ctrl+B]"}));
     EXPECT_EQ(entries(window->language_menu), (QStringList{"中文", "English"}));
@@ -133,7 +137,8 @@ TEST_F(Menus, EnglishTextsWhenEnglishIsStored)
     set_language("en");
     start({sixty_knob()});
     EXPECT_EQ(menu_titles(window->menuBar()),
-              (QStringList{"File", "Keyboard layout", "Security", "Language", "Theme", "About"}));
+              (QStringList{"File", "Edit", "Keyboard layout", "Security", "Language", "Theme", "About"}));
+    EXPECT_EQ(entries(window->edit_menu), (QStringList{"Undo [Ctrl+Z]", "Redo [Ctrl+Shift+Z]"}));
     EXPECT_EQ(entries(window->file_menu),
               (QStringList{"Load saved layout... [Ctrl+O]", "Save current layout... [Ctrl+S]", "—",
                            "Exit [Ctrl+Q]"}));
