@@ -350,4 +350,31 @@ TEST_F(Undo, ShortcutsActOnTheKeyboardOutsideTextFields)
     delete field;
 }
 
+// An undo or redo unlocks where the edit did: putting the bootloader key back
+// on a locked keyboard runs the unlock first; putting another key back does not.
+TEST_F(Undo, TheBootloaderKeyComesBackOnlyThroughTheUnlock)
+{
+    start({with(KNOB, {{"locked", true}, {"unlock_counter", 2}})});
+    const size_t key = first_key();
+    const kle::Key &desc = window->keymap_editor->container->widgets.at(key)->desc;
+    assign(key, "QK_BOOT");
+    ASSERT_FALSE(firmware_locked(0));
+    window->lock_keyboard();
+    settle();
+    ASSERT_TRUE(firmware_locked(0));
+
+    int steps = unlock_steps;
+    undo();
+    EXPECT_EQ(unlock_steps, steps) << "putting an ordinary key back needs no unlock";
+    EXPECT_TRUE(firmware_locked(0));
+    EXPECT_NE(fresh_image().layout.at({0, *desc.row, *desc.col}), "QK_BOOT");
+
+    steps = unlock_steps;
+    redo();
+    EXPECT_GT(unlock_steps, steps) << "the redo ran the unlock";
+    EXPECT_FALSE(firmware_locked(0));
+    EXPECT_EQ(fresh_image().layout.at({0, *desc.row, *desc.col}), "QK_BOOT");
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
 } // namespace
