@@ -78,8 +78,9 @@ TEST_F(ErrorText, ShownInTheChosenLanguageWithTheirValues)
         EXPECT_EQ(error_text(c.error), QString::fromUtf8(c.zh));
         set_language("en");
         EXPECT_EQ(error_text(c.error), QString::fromUtf8(c.en));
-        if (dynamic_cast<const Error *>(&c.error))
+        if (dynamic_cast<const Error *>(&c.error)) {
             EXPECT_STREQ(c.error.what(), c.en) << "the English text is what() itself";
+        }
     }
 }
 
