@@ -524,6 +524,11 @@ const Entry ENTRIES[] = {
     {"Save layout backup...", "保存布局备份..."},
     {"The layout saved before flashing is kept. Save it to a file, to load it later from the File menu?",
      "刷写前备份的布局仍保留在内存中。是否将其保存为文件，以便之后从“文件”菜单加载？"},
+
+    // Keycode search: the palette's search field and what it finds
+    {"Search keycodes (Ctrl+F)", "搜索键码 (Ctrl+F)"},
+    {"No keycode matches", "没有匹配的键码"},
+    {"{} more keycodes match; type more to narrow the search", "还有 {} 个键码匹配，继续输入可缩小范围"},
 };
 
 QMutex g_mutex;
