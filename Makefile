@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test screenshots sanitize-test bench package package-test long-run fuzz windows-test clean
+.PHONY: all deps configure build run test screenshots sanitize-test bench package package-test long-run fuzz windows-test qmk-names clean
 
 all: build
 
@@ -71,6 +71,13 @@ package: build
 # its desktop entry and metainfo, and runs lintian on it; installs nothing.
 package-test: package
 	tests/packaging/check_package.sh $(BUILD)/nolt_*.deb tests/fixtures/scenarios
+
+# Writes src/core/keycodes/qmk_names_table.inc, the QMK names the program reads
+# as its own keycodes, from QMK's keycode table (QMK_KEYCODES).
+QMK_KEYCODES ?= ../shared/corpus/qmk/keycodes.json
+qmk-names: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target gen_qmk_names
+	./$(BUILD)/gen_qmk_names $(QMK_KEYCODES) src/core/keycodes/qmk_names_table.inc
 
 # The long run of edits against the simulated keyboard (OPS edits, default 200000).
 long-run: build

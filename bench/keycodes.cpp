@@ -1,6 +1,9 @@
 // Costs of the keycode registry on the paths a keyboard load and a layout
-// restore take: the per-keyboard rebuild and the string/number conversions.
+// restore take: the per-keyboard rebuild and the string/number conversions;
+// and the keycode search over a keyboard with every keycode there is, which
+// must stay well inside a frame (5 ms) per keystroke.
 #include "core/keycodes/keycode.h"
+#include "core/keycodes/keycode_search.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +68,52 @@ void serialize_composed(benchmark::State &state)
         benchmark::DoNotOptimize(nolt::Keycode::serialize(0x4104));
 }
 BENCHMARK(serialize_composed);
+
+// 32 layers, 256 macros and tap-dance entries, 64 user keycodes, every MIDI
+// key: about 1,700 keycodes to search.
+nolt::KeycodeKeyboardInfo largest_keyboard()
+{
+    nolt::KeycodeKeyboardInfo k = typical_keyboard();
+    k.layers = nolt::KEYCODES_MAX_LAYERS;
+    k.macro_count = nolt::KEYCODES_MAX_MACROS;
+    k.tap_dance_count = nolt::KEYCODES_MAX_TAP_DANCE;
+    k.custom_keycodes = nolt::Json::array();
+    for (int i = 0; i < nolt::KEYCODES_MAX_USER; ++i)
+        k.custom_keycodes->push_back({{"name", "CUSTOM_" + std::to_string(i)}, {"title", "Custom keycode"}});
+    k.midi = "advanced";
+    k.supported_features = {"caps_word", "layer_lock", "persistent_default_layer", "repeat_key"};
+    return k;
+}
+
+// One keystroke's matching: "k" matches nearly every keycode, the others a few,
+// the last none (every text is compared).
+void search_keycodes(benchmark::State &state, const char *query)
+{
+    const nolt::KeycodeSetPtr set = nolt::build_keycode_set(largest_keyboard());
+    nolt::search_keycodes(set, "warm"); // the first search after a load builds the set's index
+    size_t found = 0;
+    for (auto _ : state)
+        found = nolt::search_keycodes(set, query).size();
+    state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK_CAPTURE(search_keycodes, one_letter, "k")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(search_keycodes, name_prefix, "kc_kb_vol")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(search_keycodes, chinese, "鼠标")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(search_keycodes, description_word, "rollover")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(search_keycodes, nothing, "no such keycode")->Unit(benchmark::kMicrosecond);
+
+// The first keystroke after a keyboard load, which also builds the set's index.
+void search_keycodes_first_after_load(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        nolt::build_keycode_set(typical_keyboard()); // so the next set is made afresh
+        const nolt::KeycodeSetPtr set = nolt::build_keycode_set(largest_keyboard());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(nolt::search_keycodes(set, "vol").size());
+    }
+}
+BENCHMARK(search_keycodes_first_after_load)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -3,13 +3,18 @@
 #include "core/format.h"
 #include "core/keycodes/any_keycode.h"
 #include "core/keycodes/keycode.h"
+#include "core/keycodes/keycode_search.h"
 #include "gui/error_text.h"
 #include "gui/i18n.h"
+#include "gui/keycode_display.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace nolt
@@ -40,6 +45,19 @@ AnyKeycodeDialog::AnyKeycodeDialog(const std::string &initial, QWidget *parent) 
     layout->addWidget(buttons_);
 
     setMinimumWidth(320);
+
+    // Completion works on the name before the cursor, not the whole text, so
+    // the completer is not the field's own: it is shown and applied here.
+    completions_ = new QStandardItemModel(this);
+    completer_ = new QCompleter(completions_, this);
+    completer_->setWidget(txt_entry_);
+    completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer_->setCompletionRole(Qt::UserRole);
+    completer_->setCaseSensitivity(Qt::CaseInsensitive);
+    completer_->setMaxVisibleItems(10);
+    connect(completer_, QOverload<const QString &>::of(&QCompleter::activated), this,
+            &AnyKeycodeDialog::complete_with);
+    connect(txt_entry_, &QLineEdit::textEdited, this, &AnyKeycodeDialog::offer_completions);
 
     value_ = initial;
     txt_entry_->setText(QString::fromStdString(initial));
@@ -73,6 +91,71 @@ void AnyKeycodeDialog::on_text_changed(const QString &text)
     }
     lbl_computed_->setText(message);
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(!value_.empty());
+}
+
+namespace
+{
+
+bool name_char(QChar c)
+{
+    return c.isLetterOrNumber() || c == '_';
+}
+
+// Where the name that ends at the cursor starts.
+int name_start(const QString &text, int cursor)
+{
+    int start = cursor;
+    while (start > 0 && name_char(text[start - 1]))
+        --start;
+    return start;
+}
+
+} // namespace
+
+void AnyKeycodeDialog::offer_completions()
+{
+    const QString text = txt_entry_->text();
+    const int cursor = txt_entry_->cursorPosition();
+    const int start = name_start(text, cursor);
+    const QString typed = text.mid(start, cursor - start);
+    completions_->clear();
+    if (typed.isEmpty()) {
+        completer_->popup()->hide();
+        return;
+    }
+    int shown = 0;
+    for (const KeycodeMatch &m :
+         search_keycodes(current_keycode_set(), typed.toStdString(), &KeycodeDisplay::keymap_override())) {
+        if (shown++ == MAX_COMPLETIONS)
+            break;
+        // The popup names the keycode and its label; the field takes the name.
+        const QString name = QString::fromStdString(m.name);
+        QString label =
+            nolt::tr("Keycodes", QString::fromStdString(KeycodeDisplay::get_label(m.keycode->qmk_id())));
+        label.replace('\n', ' ');
+        auto *item = new QStandardItem(label.trimmed().isEmpty() ? name : name + "   " + label.trimmed());
+        item->setData(name, Qt::UserRole);
+        item->setEditable(false);
+        completions_->appendRow(item);
+    }
+    if (completions_->rowCount() == 0) {
+        completer_->popup()->hide();
+        return;
+    }
+    completer_->setCompletionPrefix(typed);
+    completer_->complete();
+}
+
+void AnyKeycodeDialog::complete_with(const QString &name)
+{
+    const QString text = txt_entry_->text();
+    const int cursor = txt_entry_->cursorPosition();
+    const int start = name_start(text, cursor);
+    int end = cursor;
+    while (end < text.size() && name_char(text[end]))
+        ++end;
+    txt_entry_->setText(text.left(start) + name + text.mid(end));
+    txt_entry_->setCursorPosition(start + name.size());
 }
 
 std::optional<std::string> AnyKeycodeDialog::ask(const std::string &initial, QWidget *parent)

@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 
+class QCompleter;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
+class QStandardItemModel;
 
 namespace nolt
 {
@@ -36,10 +38,23 @@ class AnyKeycodeDialog : public QDialog
                              QPointer<AnyKeycodeDialog> &open_one,
                              const std::function<void(const QString &)> &chosen);
 
+    // Offers the keycode names that complete the name being typed; the
+    // keycode search finds them, QMK's current names included.
+    QCompleter *completer() const { return completer_; }
+
+    // The most completions offered at once.
+    static constexpr int MAX_COMPLETIONS = 40;
+
   private:
     void on_text_changed(const QString &text);
+    // The user typed: offers completions of the name before the cursor.
+    void offer_completions();
+    // A completion was chosen: it replaces the name before the cursor.
+    void complete_with(const QString &name);
 
     QLineEdit *txt_entry_;
+    QCompleter *completer_;
+    QStandardItemModel *completions_;
     QLabel *lbl_computed_;
     QDialogButtonBox *buttons_;
     std::string value_;

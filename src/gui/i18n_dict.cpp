@@ -1,5 +1,6 @@
 #include "gui/i18n_dict.h"
 
+#include "core/keycodes/keycode_texts.h"
 #include "gui/links.h"
 
 #include <QMutex>
@@ -326,102 +327,6 @@ const Entry ENTRIES[] = {
     {"Use <code>TD({})</code> to set up this action in the keymap.",
      "在键位中用 <code>TD({})</code> 调用此动作"},
 
-    // Keycode labels
-    {"BL\nToggle", "BL\n开关"},
-    {"BL\nCycle", "BL\n循环"},
-    {"BL\nBreath", "BL\n呼吸"},
-    {"BL On", "BL 开"},
-    {"BL Off", "BL 关"},
-    {"BL +", "BL+"},
-    {"BL - ", "BL-"},
-    {"RGB\nToggle", "RGB\n开关"},
-    {"RGB\nMode +", "RGB\n模式+"},
-    {"RGB\nMode -", "RGB\n模式-"},
-    {"Hue +", "色相+"},
-    {"Hue -", "色相-"},
-    {"Sat +", "饱和度+"},
-    {"Sat -", "饱和度-"},
-    {"Bright +", "亮度+"},
-    {"Bright -", "亮度-"},
-    {"Effect +", "效果+"},
-    {"Effect -", "效果-"},
-    {"RGB\nMode P", "RGB\n常亮"},
-    {"RGB\nMode B", "RGB\n呼吸"},
-    {"RGB\nMode R", "RGB\n彩虹"},
-    {"RGB\nMode SW", "RGB\n漩涡"},
-    {"RGB\nMode SN", "RGB\n蛇形"},
-    {"RGB\nMode K", "RGB\n骑士"},
-    {"RGB\nMode X", "RGB\n圣诞"},
-    {"RGB\nMode G", "RGB\n渐变"},
-    {"RGB\nMode T", "RGB\n测试"},
-    {"RGBM\nOn", "RGBM\n开"},
-    {"RGBM\nOff", "RGBM\n关"},
-    {"RGBM\nTogg", "RGBM\n开关"},
-    {"RGBM\nNext", "RGBM\n下一个"},
-    {"RGBM\nPrev", "RGBM\n上一个"},
-    {"RGBM\nHue +", "RGBM\n色相+"},
-    {"RGBM\nHue -", "RGBM\n色相-"},
-    {"RGBM\nSat +", "RGBM\n饱和度+"},
-    {"RGBM\nSat -", "RGBM\n饱和度-"},
-    {"RGBM\nBright +", "RGBM\n亮度+"},
-    {"RGBM\nBright -", "RGBM\n亮度-"},
-    {"RGBM\nSpeed +", "RGBM\n速度+"},
-    {"RGBM\nSpeed -", "RGBM\n速度-"},
-    {"Power", "电源"},
-    {"Sleep", "睡眠"},
-    {"Wake", "唤醒"},
-    {"Exec", "执行"},
-    {"Help", "帮助"},
-    {"Select", "选择"},
-    {"Stop", "停止"},
-    {"Again", "重做"},
-    {"Cut", "剪切"},
-    {"Find", "查找"},
-    {"Calc", "计算器"},
-    {"Mail", "邮件"},
-    {"Media\nPlayer", "媒体\n播放器"},
-    {"My\nPC", "我的\n电脑"},
-    {"Browser\nSearch", "浏览器\n搜索"},
-    {"Browser\nHome", "浏览器\n主页"},
-    {"Browser\nBack", "浏览器\n后退"},
-    {"Browser\nForward", "浏览器\n前进"},
-    {"Browser\nStop", "浏览器\n停止"},
-    {"Browser\nRefresh", "浏览器\n刷新"},
-    {"Browser\nFav.", "浏览器\n收藏"},
-    {"Bright.\nUp", "亮度\n增加"},
-    {"Bright.\nDown", "亮度\n降低"},
-    {"Media\nPrev", "媒体\n上一曲"},
-    {"Media\nNext", "媒体\n下一曲"},
-    {"Mute", "静音"},
-    {"Vol -", "音量-"},
-    {"Vol +", "音量+"},
-    {"Vol -\nAlt", "音量-\n备用"},
-    {"Vol +\nAlt", "音量+\n备用"},
-    {"Media\nStop", "媒体\n停止"},
-    {"Media\nPlay", "媒体\n播放"},
-    {"Prev\nTrack\n(macOS)", "上一\n曲目\n(macOS)"},
-    {"Next\nTrack\n(macOS)", "下一\n曲目\n(macOS)"},
-    {"Eject", "弹出"},
-    {"Mouse\nUp", "鼠标\n上移"},
-    {"Mouse\nDown", "鼠标\n下移"},
-    {"Mouse\nLeft", "鼠标\n左移"},
-    {"Mouse\nRight", "鼠标\n右移"},
-    {"Mouse\n1", "鼠标\n左键"},
-    {"Mouse\n2", "鼠标\n右键"},
-    {"Mouse\n3", "鼠标\n中键"},
-    {"Mouse\n4", "鼠标\n侧键"},
-    {"Mouse\n5", "鼠标\n侧键"},
-    {"Mouse\nWheel\nUp", "鼠标\n滚轮\n上"},
-    {"Mouse\nWheel\nDown", "鼠标\n滚轮\n下"},
-    {"Mouse\nWheel\nLeft", "鼠标\n滚轮\n左"},
-    {"Mouse\nWheel\nRight", "鼠标\n滚轮\n右"},
-    {"Mouse\nAccel\n0", "鼠标\n灵敏度\n0"},
-    {"Mouse\nAccel\n1", "鼠标\n灵敏度\n1"},
-    {"Mouse\nAccel\n2", "鼠标\n灵敏度\n2"},
-    {"Locking\nCaps", "锁定式\n大写"},
-    {"Locking\nNum", "锁定式\n数字"},
-    {"Locking\nScroll", "锁定式\n滚动"},
-
     // Seller pages (the no-device message with the buy link is built below)
     {"Buy Keyboard", "购买键盘"},
     {"About Lumo", "关于 Lumo"},
@@ -662,6 +567,11 @@ const Entry ENTRIES[] = {
     {"Restore of layout file {}", "恢复布局文件 {}"},
     {"{} changes", "{} 项更改"},
     {"Change", "更改"},
+
+    // Keycode search: the palette's search field and what it finds
+    {"Search keycodes (Ctrl+F)", "搜索键码 (Ctrl+F)"},
+    {"No keycode matches", "没有匹配的键码"},
+    {"{} more keycodes match; type more to narrow the search", "还有 {} 个键码匹配，继续输入可缩小范围"},
 };
 
 QMutex g_mutex;
@@ -670,9 +580,12 @@ std::unique_ptr<QHash<QString, QString>> g_dict;
 QHash<QString, QString> build()
 {
     QHash<QString, QString> d;
-    d.reserve(int(std::size(ENTRIES)) + 2);
+    d.reserve(int(std::size(ENTRIES) + (keycode_texts_end() - keycode_texts_begin())) + 2);
     for (const Entry &e : ENTRIES)
         d.insert(QString::fromUtf8(e.en), QString::fromUtf8(e.zh));
+    // The keycode labels' Chinese lives with the keycodes, which nolt-cli searches too.
+    for (const KeycodeText *t = keycode_texts_begin(); t != keycode_texts_end(); ++t)
+        d.insert(QString::fromUtf8(t->en), QString::fromUtf8(t->zh));
 
     const QString download = links::download_url();
     d.insert(unsupported_protocol_message(download),

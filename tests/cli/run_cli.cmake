@@ -4,7 +4,10 @@
 #
 #   cmake -DCLI=<nolt-cli> -DARGS=<args separated by |> [-DSIMULATOR=<scenario>]
 #         -DCODE=<exit code> [-DSTDERR=<regex for the error line>]
-#         [-DJSON=<checks separated by |>] -P run_cli.cmake
+#         [-DJSON=<checks separated by |>] [-DPARTIAL=ON] -P run_cli.cmake
+#
+# PARTIAL: a failure that still prints its JSON (nolt-cli keycode with an
+# expression it cannot read): the JSON is checked, and one line on standard error.
 #
 # A JSON check is `path=value`: path components (member names or indices)
 # joined by dots, with a trailing # for the length of an array or object;
@@ -26,8 +29,8 @@ if(NOT rc STREQUAL "${CODE}")
   fail("exit code ${rc}, expected ${CODE}")
 endif()
 
-if(CODE EQUAL 0)
-  if(NOT err STREQUAL "")
+if(CODE EQUAL 0 OR PARTIAL)
+  if(CODE EQUAL 0 AND NOT err STREQUAL "")
     fail("standard error is not empty: ${err}")
   endif()
   string(JSON type ERROR_VARIABLE parse_error TYPE "${out}")
@@ -70,8 +73,9 @@ if(CODE EQUAL 0)
       endif()
     endforeach()
   endif()
-else()
-  if(NOT out STREQUAL "")
+endif()
+if(NOT CODE EQUAL 0)
+  if(NOT PARTIAL AND NOT out STREQUAL "")
     fail("standard output is not empty on failure: ${out}")
   endif()
   if(NOT err MATCHES "^[^\n]+\n$")

@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/keycodes/keycode.h"
+#include "core/keycodes/qmk_names.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -166,7 +167,7 @@ const std::unordered_map<std::string, Function> &function_table()
 
 } // namespace
 
-std::shared_ptr<const AnyKeycode::Names> make_expression_names(const KeycodeSet &set)
+std::shared_ptr<const AnyKeycode::Names> make_expression_names(const KeycodeSet &set, bool with_qmk_names)
 {
     const KeycodeValueTable &t = set.table();
     auto names = std::make_shared<AnyKeycode::Names>();
@@ -183,6 +184,13 @@ std::shared_ptr<const AnyKeycode::Names> make_expression_names(const KeycodeSet 
     for (const char *mod : {"MOD_LCTL", "MOD_LSFT", "MOD_LALT", "MOD_LGUI", "MOD_RCTL", "MOD_RSFT",
                             "MOD_RALT", "MOD_RGUI", "MOD_MEH", "MOD_HYPR"})
         (*names)[mod] = r(t, mod);
+    // QMK's current spelling of a name is a name too; the program's own names come first.
+    if (with_qmk_names)
+        for (const QmkName &q : qmk_names()) {
+            auto own = names->find(q.own);
+            if (own != names->end())
+                names->emplace(q.qmk, own->second);
+        }
     return names;
 }
 

@@ -76,7 +76,9 @@ class AnyKeycode
 };
 
 // The names of a keycode set's basic, shifted, ISO, backlight, media and user
-// keycodes (aliases included) and the MOD_ bits, numbered by its generation.
-std::shared_ptr<const AnyKeycode::Names> make_expression_names(const KeycodeSet &set);
+// keycodes (aliases included) and the MOD_ bits, numbered by its generation;
+// with `with_qmk_names` also QMK's current names of the same keycodes.
+std::shared_ptr<const AnyKeycode::Names> make_expression_names(const KeycodeSet &set,
+                                                               bool with_qmk_names = true);
 
 } // namespace nolt

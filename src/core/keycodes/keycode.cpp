@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/keycodes/any_keycode.h"
+#include "core/keycodes/qmk_names.h"
 #include "core/log.h"
 
 #include <algorithm>
@@ -579,6 +580,9 @@ KeycodeValue KeycodeSet::deserialize(const std::string &keycode, bool reraise) c
     try {
         if (it != ids.end())
             return resolve(it->second->qmk_id());
+        // QMK's current spelling reads as the program's keycode of the same meaning.
+        if (const char *own = own_name_of_qmk_name(keycode))
+            return resolve(own);
         ExpressionValue v = AnyKeycode(*this).decode(keycode);
         // A fraction is a value but no keycode, and neither is a number that does
         // not fit the 16 bits a keycode is sent as.

@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/json_parse.h"
 #include "core/keycodes/keycode.h"
+#include "core/keycodes/qmk_names.h"
 #include "core/log.h"
 #include "core/protocol/constants.h"
 #include "core/protocol/wire.h"
@@ -394,8 +395,9 @@ void ActionSequence::restore(const Json &form)
     for (size_t i = 1; i < form.size(); ++i)
         if (!form[i].is_string())
             throw Error(ErrorKind::MacroElementKeycode, texts(repr(), i, form[i].dump()));
+    // QMK's current names are kept as the program's own, which every copy reads.
     for (size_t i = 1; i < form.size(); ++i)
-        sequence.push_back(form[i].get<std::string>());
+        sequence.push_back(own_keycode_name(form[i].get<std::string>()));
 }
 
 bool ActionSequence::equals(const BasicAction &other) const

@@ -3,9 +3,12 @@
 #include "core/kle/kle_serial.h"
 #include "gui/i18n.h"
 #include "gui/keycode_display.h"
+#include "gui/widgets/keycode_search_results.h"
 #include "gui/widgets/palette_boards.h"
 
+#include <QKeyEvent>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -441,9 +444,24 @@ void FilteredTabbedKeycodes::on_keycode_changed(const QString &code)
 TabbedKeycodes *TabbedKeycodes::tray = nullptr;
 
 TabbedKeycodes::TabbedKeycodes(QWidget *parent, bool deferred)
-    : QWidget(parent), sets_layout(new QVBoxLayout(this))
+    : QWidget(parent), search_field(new QLineEdit(this)), sets_layout(new QVBoxLayout)
 {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    search_field->setObjectName("keycode_search");
+    search_field->setPlaceholderText(nolt::tr("TabbedKeycodes", "Search keycodes (Ctrl+F)"));
+    search_field->setClearButtonEnabled(true);
+    search_field->installEventFilter(this);
+    connect(search_field, &QLineEdit::textChanged, this, &TabbedKeycodes::on_search_text);
+    connect(search_field, &QLineEdit::returnPressed, this, &TabbedKeycodes::choose_first_result);
+    layout->addWidget(search_field);
     sets_layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(sets_layout, 1);
+    // Only a palette on screen takes the shortcut: the keymap editor's or the tray.
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, &TabbedKeycodes::focus_search);
+    connect(find, &QShortcut::activatedAmbiguously, this, &TabbedKeycodes::focus_search);
     if (!deferred) {
         all_keycodes = make_set(keycode_filter_any);
         basic_keycodes = make_set(keycode_filter_masked);
@@ -481,6 +499,7 @@ void TabbedKeycodes::ensure_built()
 
 void TabbedKeycodes::set_keycode_filter(KeycodeFilter filter)
 {
+    const bool was_basic = basic_shown;
     basic_shown = filter == keycode_filter_masked;
     // A palette not used yet waits; one in use makes the set it is asked for.
     const bool in_use = isVisible() || all_keycodes || basic_keycodes;
@@ -488,10 +507,67 @@ void TabbedKeycodes::set_keycode_filter(KeycodeFilter filter)
         ensure_built();
         return;
     }
+    if (searching() && was_basic != basic_shown)
+        on_search_text(search_field->text());
+    show_sets_or_results();
+}
+
+bool TabbedKeycodes::searching() const
+{
+    return !search_field->text().trimmed().isEmpty();
+}
+
+void TabbedKeycodes::show_sets_or_results()
+{
+    const bool found = searching();
+    if (search_results)
+        search_results->setVisible(found);
     if (all_keycodes)
-        all_keycodes->setVisible(!basic_shown);
+        all_keycodes->setVisible(!found && !basic_shown);
     if (basic_keycodes)
-        basic_keycodes->setVisible(basic_shown);
+        basic_keycodes->setVisible(!found && basic_shown);
+}
+
+void TabbedKeycodes::on_search_text(const QString &text)
+{
+    if (searching()) {
+        if (!search_results) {
+            search_results = new KeycodeSearchResults(this);
+            sets_layout->addWidget(search_results);
+            connect(search_results, &KeycodeSearchResults::keycode_changed, this, [this](const QString &id) {
+                emit keycode_changed(QString::fromStdString(Keycode::normalize(id.toStdString())));
+            });
+        }
+        search_results->search(text, basic_shown ? keycode_filter_masked : nullptr);
+    } else if (search_results) {
+        search_results->search(QString(), nullptr); // nothing to search again later
+    }
+    show_sets_or_results();
+}
+
+void TabbedKeycodes::choose_first_result()
+{
+    if (!searching() || !search_results)
+        return;
+    if (const KeycodePtr first = search_results->first())
+        emit keycode_changed(QString::fromStdString(Keycode::normalize(first->qmk_id())));
+}
+
+void TabbedKeycodes::focus_search()
+{
+    search_field->setFocus(Qt::ShortcutFocusReason);
+    search_field->selectAll();
+}
+
+bool TabbedKeycodes::eventFilter(QObject *watched, QEvent *event)
+{
+    // Esc empties the field; with the field empty it goes on to the window.
+    if (watched == search_field && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !search_field->text().isEmpty()) {
+        search_field->clear();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TabbedKeycodes::recreate_keycode_buttons()
@@ -504,6 +580,9 @@ void TabbedKeycodes::recreate_keycode_buttons()
         if (set)
             set->recreate_keycode_buttons();
     }
+    // What the field finds comes from the keyboard now shown.
+    if (search_results)
+        search_results->refresh();
 }
 
 void TabbedKeycodes::showEvent(QShowEvent *event)

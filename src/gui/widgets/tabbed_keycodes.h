@@ -8,6 +8,7 @@
 #include "gui/widgets/square_button.h"
 
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QString>
 #include <QTabWidget>
@@ -179,7 +180,10 @@ class TrayTarget
     virtual void on_anykey() = 0;
 };
 
-// A palette: the full tab set and the basic-only one, one of them shown.
+class KeycodeSearchResults;
+
+// A palette: a search field above the full tab set and the basic-only one, one
+// of them shown; while the field holds text, what it finds is shown instead.
 class TabbedKeycodes : public QWidget
 {
     Q_OBJECT
@@ -198,6 +202,9 @@ class TabbedKeycodes : public QWidget
     // Makes the tab sets the current filter shows, if not made yet.
     void ensure_built();
 
+    // Puts the keyboard focus into the search field, its text selected (Ctrl+F).
+    void focus_search();
+
     // Makes this palette the program's one tray.
     void make_tray();
     // Shows the tray for a target; a different previous target is deselected.
@@ -212,6 +219,9 @@ class TabbedKeycodes : public QWidget
     bool is_tray = false;
     FilteredTabbedKeycodes *all_keycodes = nullptr;
     FilteredTabbedKeycodes *basic_keycodes = nullptr;
+    QLineEdit *search_field;
+    // Made at the first search.
+    KeycodeSearchResults *search_results = nullptr;
 
   signals:
     void keycode_changed(const QString &keycode);
@@ -219,9 +229,18 @@ class TabbedKeycodes : public QWidget
 
   protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     FilteredTabbedKeycodes *make_set(KeycodeFilter filter);
+    // Searches for the field's text, or shows the tabs again when it is empty.
+    void on_search_text(const QString &text);
+    // Enter in the field: what a click on the first result does.
+    void choose_first_result();
+    // Shows either the tab set of the filter or the search results.
+    void show_sets_or_results();
+    bool searching() const;
+
     bool basic_shown = false;
     QVBoxLayout *sets_layout;
 };

@@ -321,6 +321,29 @@ TEST_F(LayoutFile, HexadecimalTextRestoresAsItsName)
     EXPECT_EQ(board.exchanges(), 0u);
 }
 
+// A file written with QMK's current names restores the keycodes of the same
+// meaning in the keyboard's own generation, and the program keeps its names.
+TEST_F(LayoutFile, QmkNamesRestoreAsTheKeycodesOfTheSameMeaning)
+{
+    for (int protocol : {6, 5}) {
+        SCOPED_TRACE(protocol);
+        reset_keycodes();
+        Loaded board(pad({{"nolt_protocol", protocol}}));
+        Json doc = Json::parse(board.kb->save_layout());
+        doc["layout"][0][0][0] = "KC_KB_VOLUME_UP";
+        doc["layout"][0][0][1] = "MS_BTN1";
+        doc["layout"][0][0][2] = "LCTL(KC_LEFT_SHIFT)";
+        doc["encoder_layout"][0][0][0] = "UG_TOGG";
+        board.kb->restore_layout(doc.dump());
+        board.kb->reload();
+        EXPECT_EQ(board.kb->image().layout.at({0, 0, 0}), "KC__VOLUP");
+        EXPECT_EQ(board.kb->image().layout.at({0, 0, 1}), "KC_BTN1"); // 0xF4 on generation 5, 0xD1 on 6
+        EXPECT_EQ(board.kb->image().layout.at({0, 0, 2}), "LCTL(KC_LSHIFT)");
+        EXPECT_EQ(board.kb->image().encoder_layout.at({0, 0, 0}), "RGB_TOG");
+        EXPECT_THAT(board.kb->save_layout(), ::testing::Not(HasSubstr("KC_KB_VOLUME_UP")));
+    }
+}
+
 TEST_F(LayoutFile, SparseEncodersSaveAMinusOnePairThatRestoresNothing)
 {
     Loaded tiny(scenario_file("tiny_sparse.json"));

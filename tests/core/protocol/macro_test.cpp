@@ -690,6 +690,18 @@ TEST(MacroText, RefusalsNameTheCheckAndTheElement)
         macro_actions_equal(taken.actions, actions(Json::parse(R"([["text", "hi"], ["delay", 300]])"))));
 }
 
+// A macro text written with QMK's current names is taken as the program's own
+// names, so what the editor saves again is readable by every copy.
+TEST(MacroText, QmkNamesAreKeptAsTheProgramsOwn)
+{
+    const ParsedMacroText parsed = parse_macro_text(
+        R"([["down", "KC_LEFT_SHIFT"], ["tap", "KC_KB_VOLUME_UP", "MS_BTN1"], ["up", "KC_LEFT_SHIFT"]])", 6);
+    ASSERT_FALSE(parsed.refusal.has_value());
+    EXPECT_EQ(
+        save_macro_actions(parsed.actions),
+        Json::parse(R"([["down", "KC_LSHIFT"], ["tap", "KC__VOLUP", "KC_BTN1"], ["up", "KC_LSHIFT"]])"));
+}
+
 // Input far beyond what the keyboard can hold is refused as soon as the
 // actions read so far pass what one macro can take, before the rest is read;
 // lines that encode to nothing count one byte each.

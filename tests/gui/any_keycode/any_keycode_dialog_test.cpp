@@ -2,9 +2,12 @@
 #include "gui/any_keycode_dialog.h"
 #include "gui/i18n.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -12,10 +15,13 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace nolt
 {
@@ -89,6 +95,8 @@ TEST_F(AnyKeycodeDialogTest, ShowsTheComputedValueAndEnablesOkOnlyForAKeycode)
         {"LT(2, KC_SPACE)", "Computed value: 0x422C", "LT2(KC_SPACE)"},
         {"RSA(KC_A)", "Computed value: 0x1604", "0x1604"},
         {"QK_BOOT", "Computed value: 0x7C00", "QK_BOOT"},
+        {"QK_BOOTLOADER", "Computed value: 0x7C00", "QK_BOOT"}, // QMK's current names
+        {"LCTL(KC_KB_VOLUME_UP)", "Computed value: 0x180", "LCTL(KC__VOLUP)"},
         {"0", "Computed value: 0x0", "KC_NO"},
         {"0xFFFF", "Computed value: 0xFFFF", "0xffff"},
         {"1/2", "Invalid input", ""},
@@ -143,6 +151,54 @@ TEST_F(AnyKeycodeDialogTest, OpensWithTheInitialKeycodeSelectedAndReturnsItsNorm
         });
         std::optional<std::string> got = AnyKeycodeDialog::ask("KC_A");
         EXPECT_EQ(got, accept ? std::optional<std::string>("LCTL(KC_B)") : std::nullopt);
+    }
+}
+
+// Typing a name offers the keycodes the search finds; the chosen one replaces
+// the name before the cursor, not the whole expression.
+TEST_F(AnyKeycodeDialogTest, CompletesTheNameBeingTyped)
+{
+    AnyKeycodeDialog dlg("");
+    dlg.show();
+    auto *edit = dlg.findChild<QLineEdit *>("expression");
+    QCompleter *completer = dlg.completer();
+    auto offered = [&] {
+        std::vector<std::string> names;
+        for (int row = 0; row < completer->completionModel()->rowCount(); ++row)
+            names.push_back(
+                completer->completionModel()->index(row, 0).data(Qt::UserRole).toString().toStdString());
+        return names;
+    };
+    auto choose = [&](int row) {
+        completer->popup()->setCurrentIndex(completer->completionModel()->index(row, 0));
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+    };
+
+    QTest::keyClicks(edit, "LCTL(KC_KB_VOL");
+    ASSERT_TRUE(completer->popup()->isVisible());
+    EXPECT_EQ(offered(), (std::vector<std::string>{"KC_KB_VOLUME_DOWN", "KC_KB_VOLUME_UP"}));
+    choose(1);
+    EXPECT_FALSE(completer->popup()->isVisible());
+    EXPECT_EQ(edit->text(), "LCTL(KC_KB_VOLUME_UP");
+    QTest::keyClicks(edit, ")");
+    EXPECT_EQ(dlg.value(), "LCTL(KC__VOLUP)");
+
+    // A label in Chinese finds the keycode, whose name goes in.
+    edit->clear();
+    QKeyEvent chinese(QEvent::KeyPress, 0, Qt::NoModifier,
+                      QString::fromUtf8("静音")); // as an input method types
+    QApplication::sendEvent(edit, &chinese);
+    ASSERT_TRUE(completer->popup()->isVisible());
+    EXPECT_EQ(offered().front(), "KC_MUTE");
+    choose(0);
+    EXPECT_EQ(edit->text(), "KC_MUTE");
+    EXPECT_EQ(dlg.value(), "KC_MUTE");
+
+    // Nothing to complete after an operator, nor for a name nothing matches.
+    for (const char *text : {"KC_A | ", "KC_A | NO_SUCH_NAME"}) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        EXPECT_FALSE(completer->popup()->isVisible()) << text;
     }
 }
 

@@ -66,6 +66,40 @@ TEST_F(KeymapEditorSim, PaletteClickWritesOnceAndMovesOnEvenWhenUnchanged)
     EXPECT_EQ(widget().active_key, run[1]);
 }
 
+// Enter in the palette's search field assigns the first keycode it finds, as a
+// click on it would; the inner part of a wrapping key finds basic keycodes only.
+TEST_F(KeymapEditorSim, SearchEnterAssignsTheFirstResult)
+{
+    start();
+    const auto run = matrix_run();
+    QLineEdit *search = keymap->tabbed_keycodes->search_field;
+    const int row = *run[0]->desc.row, col = *run[0]->desc.col;
+    click(run[0]);
+    QTest::keyClicks(search, "KC_KB_VOLUME_UP"); // QMK's current name
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(requests(set_keycode_request(0, row, col, "KC__VOLUP")), 1u);
+    EXPECT_EQ(kb().image().layout.at({0, row, col}), "KC__VOLUP");
+    EXPECT_EQ(widget().active_key, run[1]);
+
+    drawn::KeyWidget *wrapping = run[3];
+    const int wrow = *wrapping->desc.row, wcol = *wrapping->desc.col;
+    kb().set_key(0, wrow, wcol, "LCTL(KC_A)");
+    keymap->refresh_layer_display();
+    click(wrapping, true);
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(kb().image().layout.at({0, wrow, wcol}), "LCTL(KC__VOLUP)");
+
+    // A layer key cannot sit inside: nothing is found, and Enter writes nothing.
+    kb().set_key(0, wrow, wcol, "LCTL(KC_A)");
+    keymap->refresh_layer_display();
+    click(wrapping, true);
+    search->setText("MO(1)");
+    sim->clear_exchanges();
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_TRUE(sim->exchanges().empty());
+    EXPECT_EQ(kb().image().layout.at({0, wrow, wcol}), "LCTL(KC_A)");
+}
+
 TEST_F(KeymapEditorSim, LastKeyWrapsToTheFirst)
 {
     start();

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -29,7 +30,9 @@ namespace
 {
 
 const QString SOURCES = QStringLiteral(NOLT_SOURCE_DIR "/src");
-const QString TABLE_FILE = QStringLiteral("gui/i18n_dict.cpp"); // relative to SOURCES
+// The table's own file and the keycode labels' Chinese it takes in, relative to SOURCES.
+const QStringList TABLE_FILES = {QStringLiteral("gui/i18n_dict.cpp"),
+                                 QStringLiteral("core/keycodes/keycode_texts.cpp")};
 
 // A source file with its comments removed and each run of adjacent string
 // literals replaced by a marker "\x01<n>\x02", n indexing `literals`.
@@ -314,7 +317,7 @@ QSet<QString> program_texts(const std::vector<Skeleton> &sources)
 {
     QSet<QString> out;
     for (const Skeleton &s : sources) {
-        if (QDir(SOURCES).relativeFilePath(s.file) == TABLE_FILE)
+        if (TABLE_FILES.contains(QDir(SOURCES).relativeFilePath(s.file)))
             continue;
         for (const std::string &l : s.literals)
             out.insert(QString::fromStdString(l));
@@ -338,7 +341,7 @@ std::vector<std::pair<std::string, std::string>> written_entries(const std::vect
 {
     std::vector<std::pair<std::string, std::string>> out;
     for (const Skeleton &s : sources) {
-        if (QDir(SOURCES).relativeFilePath(s.file) != TABLE_FILE)
+        if (!TABLE_FILES.contains(QDir(SOURCES).relativeFilePath(s.file)))
             continue;
         static const QRegularExpression pair(
             QStringLiteral("\\{\\s*\\x01(\\d+)\\x02\\s*,\\s*\\x01(\\d+)\\x02\\s*\\}"));
@@ -444,7 +447,8 @@ TEST_F(ProgramTexts, EveryEntryIsATextTheProgramShows)
 TEST_F(ProgramTexts, TheTableHoldsEachEnglishTextOnce)
 {
     const auto entries = written_entries(sources());
-    ASSERT_GT(entries.size(), 100u) << "the table's entries were not found in " << TABLE_FILE.toStdString();
+    ASSERT_GT(entries.size(), 100u) << "the table's entries were not found in "
+                                    << TABLE_FILES.join(", ").toStdString();
     std::map<std::string, int> seen;
     for (const auto &[en, zh] : entries)
         if (++seen[en] == 2)
