@@ -185,10 +185,11 @@ void ConfigHistoryDialog::restore_selected()
         QString report = restore_report_text(done.layout);
         if (done.lighting)
             report += QLatin1Char('\n') + nolt::tr(CONTEXT, "Lighting values: %1").arg(done.lighting);
-        if (prompts().warning && !done.layout.complete())
-            prompts().warning(report);
-        else
-            QMessageBox::information(this, nolt::tr(CONTEXT, "Snapshot restored"), report);
+        // Not waited for: the dialog stays usable.
+        report_box = new QMessageBox(QMessageBox::Information, nolt::tr(CONTEXT, "Snapshot restored"), report,
+                                     QMessageBox::Ok, this);
+        report_box->setAttribute(Qt::WA_DeleteOnClose);
+        report_box->open();
     } catch (const LayoutRestoreError &e) {
         warn(nolt::tr(CONTEXT, "The restore stopped at the %1: %2")
                  .arg(nolt::tr(CONTEXT, e.report.stopped_at), QString::fromStdString(e.cause_text)));

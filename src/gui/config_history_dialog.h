@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <memory>
 
+class QMessageBox;
 class QPushButton;
 class QTreeWidget;
 
@@ -33,6 +34,8 @@ class ConfigHistoryDialog : public QDialog
 
     QTreeWidget *list;
     QPushButton *btn_restore, *btn_export, *btn_clear;
+    // The report of the last restore, while it is shown.
+    QPointer<QMessageBox> report_box;
 
   signals:
     // Something was written to the keyboard: the editors show it afresh.

@@ -66,16 +66,12 @@ class HistoryTest : public ::testing::Test
 struct Loaded {
     explicit Loaded(const std::string &uid = "0x1122334455667788")
     {
-        const Json scenario = {
-            {"devices",
-             Json::array({Json::parse(R"({"type": "keyboard", "layers": 2, "locked": false, "settings": [],
-                 "macro_count": 2, "macro_buffer_size": 64, "serial_number": "nolt:aa",
-                 "definition": {"name": "Pad", "lighting": "qmk_rgblight", "matrix": {"rows": 2, "cols": 4},
-                   "layouts": {"keymap": [["0,0", "0,1", "0,2", "0,3"], ["1,0", "1,1", "1,2", "1,3"]]}}})")
-                              .merge_patch(Json{{"uid", uid}}),
-                          Json::object()})}};
-        Json s = scenario;
-        s["devices"].erase(1);
+        Json device = Json::parse(R"({"type": "keyboard", "layers": 2, "locked": false, "settings": [],
+            "macro_count": 2, "macro_buffer_size": 64, "serial_number": "nolt:aa",
+            "definition": {"name": "Pad", "lighting": "qmk_rgblight", "matrix": {"rows": 2, "cols": 4},
+              "layouts": {"keymap": [["0,0", "0,1", "0,2", "0,3"], ["1,0", "1,1", "1,2", "1,3"]]}}})");
+        device["uid"] = uid;
+        const Json s = {{"devices", Json::array({device})}};
         backend = sim::SimBackend::from_json(s, ".");
         desc = backend->desc(0);
         handle = backend->device();

@@ -103,7 +103,7 @@ TEST_F(Menus, SixMenusWithTheirEntriesShortcutsAndTranslations)
     EXPECT_EQ(menu_titles(bar), (QStringList{"文件", "键盘布局", "安全", "语言", "主题", "关于"}));
 
     EXPECT_EQ(entries(window->file_menu), (QStringList{"加载已保存的布局... [Ctrl+O]",
-                                                       "保存当前布局... [Ctrl+S]", "—", "退出 [Ctrl+Q]"}));
+                                                       "保存当前布局... [Ctrl+S]", "配置历史…", "—", "退出 [Ctrl+Q]"}));
     EXPECT_EQ(entries(window->security_menu),
               (QStringList{"解锁 [Ctrl+U]", "锁定 [Ctrl+L]", "—", "重启进入刷写模式 [Ctrl+B]"}));
     EXPECT_EQ(entries(window->language_menu), (QStringList{"中文", "English"}));
@@ -135,7 +135,8 @@ TEST_F(Menus, EnglishTextsWhenEnglishIsStored)
     EXPECT_EQ(menu_titles(window->menuBar()),
               (QStringList{"File", "Keyboard layout", "Security", "Language", "Theme", "About"}));
     EXPECT_EQ(entries(window->file_menu),
-              (QStringList{"Load saved layout... [Ctrl+O]", "Save current layout... [Ctrl+S]", "—",
+              (QStringList{"Load saved layout... [Ctrl+O]", "Save current layout... [Ctrl+S]",
+                           "Configuration history...", "—",
                            "Exit [Ctrl+Q]"}));
     EXPECT_EQ(entries(window->security_menu),
               (QStringList{"Unlock [Ctrl+U]", "Lock [Ctrl+L]", "—", "Reboot to bootloader [Ctrl+B]"}));
