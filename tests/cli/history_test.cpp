@@ -29,7 +29,7 @@ std::string read_file(const fs::path &path)
     return ss.str();
 }
 
-struct Run {
+struct CliRun {
     int code = -1;
     std::string out;
 };
@@ -65,11 +65,11 @@ class CliHistory : public ::testing::Test
     }
 
     // nolt-cli with these arguments on that scenario; standard error is kept in dir/err.
-    Run cli(const std::string &scenario, const std::string &args)
+    CliRun cli(const std::string &scenario, const std::string &args)
     {
         const std::string command = "NOLT_SIMULATOR='" + (dir / scenario).string() + "' '" + NOLT_CLI + "' " +
                                     args + " 2>'" + (dir / "err").string() + "'";
-        Run r;
+        CliRun r;
         FILE *p = ::popen(command.c_str(), "r");
         std::array<char, 4096> buf{};
         size_t n = 0;
@@ -81,7 +81,7 @@ class CliHistory : public ::testing::Test
     }
     Json ok(const std::string &scenario, const std::string &args)
     {
-        const Run r = cli(scenario, args);
+        const CliRun r = cli(scenario, args);
         EXPECT_EQ(r.code, 0) << args << ": " << read_file(dir / "err");
         EXPECT_EQ(read_file(dir / "err"), "") << args;
         return Json::parse(r.out, nullptr, false);
@@ -130,7 +130,7 @@ TEST_F(CliHistory, RestoreFromTheHistoryAfterAnOverwriteBringsTheKeyboardBackByt
     // Another keyboard takes the snapshot only when told to.
     EXPECT_EQ(cli("two.json", "history restore " + first).code, 1);
     EXPECT_NE(err().find("another keyboard"), std::string::npos) << err();
-    EXPECT_EQ(ok("two.json", "history restore --yes " + first)["keys"], 1);
+    EXPECT_EQ(ok("two.json", "history restore --yes " + first)["same_keyboard"], false);
 
     EXPECT_EQ(ok("one.json", "history --device 0").size(), ok("one.json", "history").size())
         << "both keyboards share USB ids and serial number";
@@ -145,7 +145,7 @@ TEST_F(CliHistory, AnUnwritableHistoryIsOneWarningAndTheCommandGoesOn)
 {
     fs::create_directories(dir / "data/Nolt");
     std::ofstream(dir / "data/Nolt/history") << "in the way";
-    const Run r = cli("one.json", "save '" + (dir / "a.nlt").string() + "'");
+    const CliRun r = cli("one.json", "save '" + (dir / "a.nlt").string() + "'");
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(fs::exists(dir / "a.nlt"));
     const std::string e = err();
