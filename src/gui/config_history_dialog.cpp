@@ -192,7 +192,8 @@ void ConfigHistoryDialog::restore_selected()
         report_box->open();
     } catch (const LayoutRestoreError &e) {
         warn(nolt::tr(CONTEXT, "The restore stopped at the %1: %2")
-                 .arg(nolt::tr(CONTEXT, e.report.stopped_at), QString::fromStdString(e.cause_text)));
+                 .arg(nolt::tr(CONTEXT, QString::fromStdString(e.report.stopped_at)),
+                      QString::fromStdString(e.cause_text)));
     } catch (const std::exception &e) {
         warn(nolt::tr(CONTEXT, "The snapshot was not restored:\n%1").arg(QString::fromStdString(e.what())));
     }
