@@ -106,11 +106,12 @@ TEST_F(WindowHistory, ARestoreKeepsWhatItReplacesAndTheDialogPutsItBack)
     EXPECT_EQ(dlg->list->topLevelItem(1)->text(1), "the same") << "listed afresh after the restore";
     EXPECT_EQ(dlg->list->topLevelItemCount(), 3) << "the restore kept the configuration it replaced too";
 
-    // Export writes the layout file the snapshot holds.
+    // Export writes the layout file the snapshot holds: the one the keyboard holds again.
+    dlg->list->setCurrentItem(dlg->list->topLevelItem(1));
     const QString exported = data.path() + "/exported.nlt";
     dlg->export_selected(exported);
     std::ifstream ex(exported.toStdString());
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ex), {}), shown()->save_layout());
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(ex), {}) == shown()->save_layout());
 
     dlg->clear_history();
     EXPECT_EQ(dlg->list->topLevelItemCount(), 0);
