@@ -12,6 +12,7 @@ std::unique_ptr<Command> make_save_command();
 std::unique_ptr<Command> make_restore_command();
 std::unique_ptr<Command> make_flash_command();
 std::unique_ptr<Command> make_udev_rule_command();
+std::unique_ptr<Command> make_history_command();
 
 std::vector<std::unique_ptr<Command>> all_commands()
 {
@@ -25,6 +26,7 @@ std::vector<std::unique_ptr<Command>> all_commands()
     v.push_back(make_restore_command());
     v.push_back(make_flash_command());
     v.push_back(make_udev_rule_command());
+    v.push_back(make_history_command());
     return v;
 }
 

@@ -3,9 +3,12 @@
 #include "cli/command.h"
 #include "core/file_read.h"
 #include "core/json_parse.h"
+#include "core/protocol/config_history.h"
+#include "core/protocol/keyboard_comm.h"
 
 #include <CLI/CLI.hpp>
 
+#include <iostream>
 
 namespace nolt::cli
 {
@@ -62,6 +65,17 @@ void KeyboardChoice::add_options(CLI::App &app, bool with_via_stack)
     add_device_option(app, index);
 }
 
+void keep_in_history(const NoltKeyboard &device)
+{
+    // What the load read is kept; a history that cannot be written is a
+    // warning, never a reason to stop.
+    try {
+        ConfigHistory().record(*device.keyboard, device.desc);
+    } catch (const std::exception &e) {
+        std::cerr << "nolt-cli: warning: the configuration history could not be kept: " << e.what() << "\n";
+    }
+}
+
 NoltKeyboard &KeyboardChoice::open()
 {
     if (!via_stack_path.empty())
@@ -95,6 +109,7 @@ NoltKeyboard &KeyboardChoice::open()
     keyboard.open(definition);
     if (!keyboard.keyboard)
         throw Failure{"the keyboard could not be loaded", 1};
+    keep_in_history(keyboard);
     return keyboard;
 }
 

@@ -36,6 +36,10 @@ CLI::Option *add_via_stack_option(CLI::App &app, std::string &path);
 // Adds --device N: an index of the discovery list, checked to be a whole number from 0.
 CLI::Option *add_device_option(CLI::App &app, long &index);
 
+// Keeps the configuration a load read in the configuration history; a
+// failure is one warning on standard error.
+void keep_in_history(const NoltKeyboard &device);
+
 // The keyboard a command acts on: device `index` of the discovery list, or the
 // first keyboard when the index is -1.
 class KeyboardChoice
@@ -47,6 +51,8 @@ class KeyboardChoice
     // Finds the chosen keyboard, opens it and loads it; fails with a message
     // naming what is missing.
     NoltKeyboard &open();
+    // The description of the device open() chose.
+    const DeviceDesc &opened_desc() const { return device_->desc; }
 
     std::string via_stack_path;
     long index = -1;

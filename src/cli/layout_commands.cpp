@@ -154,7 +154,7 @@ class RestoreCommand : public Command
 
 Json run_restore(RestoreOptions &opt, std::ostream &progress)
 {
-    const std::string data = read_text_file(opt.file);
+    const std::string data = opt.text ? *opt.text : read_text_file(opt.file);
     NoltKeyboard &device = opt.choice.open();
     Keyboard &kb = *device.keyboard;
     bool same = false;
@@ -162,7 +162,7 @@ Json run_restore(RestoreOptions &opt, std::ostream &progress)
     Json doc;
     try {
         doc = parse_layout_file(data);
-        same = layout_document_is_for(kb, doc);
+        same = opt.same_keyboard ? opt.same_keyboard(kb) : layout_document_is_for(kb, doc);
         if (same || opt.yes || opt.dry_run)
             plan = restore_layout_document(kb, doc, true);
     } catch (const LayoutFileError &e) {
@@ -175,6 +175,8 @@ Json run_restore(RestoreOptions &opt, std::ostream &progress)
     Json out = {{"same_keyboard", same}};
     if (opt.dry_run) {
         out.update(plan.to_json());
+        if (opt.after)
+            opt.after(kb, out, true);
         device.close();
         return out;
     }
@@ -210,6 +212,8 @@ Json run_restore(RestoreOptions &opt, std::ostream &progress)
                              written_summary(report), list_summary(report.not_written)),
                       1};
     out.update(report.to_json());
+    if (opt.after)
+        opt.after(kb, out, false);
     return out;
 }
 

@@ -5,7 +5,14 @@
 #include "cli/keyboard_choice.h"
 #include "core/types.h"
 
+namespace nolt
+{
+class Keyboard;
+}
+
+#include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 namespace nolt::cli
@@ -17,6 +24,12 @@ struct RestoreOptions {
     bool yes = false;     // restore a file saved from another keyboard
     bool dry_run = false; // report only, sending nothing
     int unlock_timeout_ms = 120000;
+    // The configuration history's road: the text to restore instead of the
+    // file's (`file` then only names it), whether it is this keyboard's, and
+    // what is written after the layout file (the lighting), dry run or not.
+    std::optional<std::string> text;
+    std::function<bool(const Keyboard &)> same_keyboard;
+    std::function<void(Keyboard &, Json &out, bool dry_run)> after;
 };
 
 // Restores the file and returns the report printed on standard output; the

@@ -572,6 +572,31 @@ const Entry ENTRIES[] = {
     {"Search keycodes (Ctrl+F)", "搜索键码 (Ctrl+F)"},
     {"No keycode matches", "没有匹配的键码"},
     {"{} more keycodes match; type more to narrow the search", "还有 {} 个键码匹配，继续输入可缩小范围"},
+
+    // The configuration history.
+    {"Configuration history...", "配置历史…"},
+    {"Configuration history", "配置历史"},
+    {"Time", "时间"},
+    {"Differs from the keyboard now", "与键盘当前配置的差异"},
+    {"Restore", "恢复"},
+    {"Export...", "导出..."},
+    {"Clear", "清除"},
+    {"(flash backup)", "（刷写备份）"},
+    {"keys %1", "按键 %1"},
+    {"encoders %1", "编码器 %1"},
+    {"entries %1", "条目 %1"},
+    {"settings %1", "设置 %1"},
+    {"lighting", "灯光"},
+    {"the same", "相同"},
+    {"Lighting values: %1", "灯光值：%1"},
+    {"Restore this snapshot? It would write:\n\n%1", "恢复此快照？将写入：\n\n%1"},
+    {"Snapshot restored", "快照已恢复"},
+    {"The restore stopped at the %1: %2", "恢复在%1处停止：%2"},
+    {"The snapshot was not restored:\n%1", "快照未恢复：\n%1"},
+    {"The snapshot was not exported:\n%1", "快照未导出：\n%1"},
+    {"Remove every snapshot of this keyboard? Flash backups are kept.", "删除此键盘的所有快照？刷写备份会保留。"},
+    {"The configuration history could not be kept: %1", "无法保存配置历史：%1"},
+    {"Restore from the configuration history", "从配置历史恢复"},
 };
 
 QMutex g_mutex;

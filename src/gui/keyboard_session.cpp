@@ -1,4 +1,5 @@
 #include "gui/keyboard_session.h"
+#include "gui/config_snapshots.h"
 
 #include "core/device/util.h"
 #include "core/file_read.h"
@@ -27,10 +28,12 @@ constexpr char CONTEXT[] = "MainWindow";
 KeyboardSession::KeyboardSession(QObject *parent) : QObject(parent), autorefresh(new Autorefresh(false, this))
 {
     connect(autorefresh, &Autorefresh::devices_updated, this, &KeyboardSession::devices_updated);
+    snapshots::set_warning_sink([this](const QString &text) { warn(text); });
 }
 
 KeyboardSession::~KeyboardSession()
 {
+    snapshots::set_warning_sink(nullptr);
     stop();
 }
 
@@ -101,6 +104,7 @@ void KeyboardSession::select(int index)
     }
     renew_history();
     if (NoltKeyboard *device = current_keyboard()) {
+        snapshots::keep_loaded(*device);
         const auto &kb = device->keyboard;
         if (kb->keyboard_id && is_example_uid(*kb->keyboard_id))
             warn(nolt::tr(CONTEXT, "An example keyboard UID was detected.\nPlease change your keyboard "
@@ -137,6 +141,7 @@ void KeyboardSession::finish_unlock_in_progress()
             return;
         Unlocker::unlock(*kb);
         kb->reload(kb->sideload ? &kb->definition : nullptr);
+        snapshots::keep_loaded(*device);
     } catch (const std::exception &e) {
         fail_load(e);
     }

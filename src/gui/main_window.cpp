@@ -1,4 +1,5 @@
 #include "gui/main_window.h"
+#include "gui/config_history_dialog.h"
 
 #include "core/device/util.h"
 #include "core/file_read.h"
@@ -413,6 +414,9 @@ void MainWindow::build_menus()
     layout_save_act = file_menu->addAction(nolt::tr("MenuFile", "Save current layout..."));
     layout_save_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     connect(layout_save_act, &QAction::triggered, this, &MainWindow::on_layout_save);
+    // The snapshots kept of the keyboard shown.
+    config_history_act = file_menu->addAction(nolt::tr("MenuFile", "Configuration history..."));
+    connect(config_history_act, &QAction::triggered, this, &MainWindow::on_config_history);
     file_menu->addSeparator();
     exit_act = file_menu->addAction(nolt::tr("MenuFile", "Exit"));
     exit_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
@@ -586,6 +590,7 @@ void MainWindow::update_menus()
     // A layout file needs a keyboard to be saved from or restored onto.
     layout_load_act->setEnabled(device != nullptr);
     layout_save_act->setEnabled(device != nullptr);
+    config_history_act->setEnabled(device != nullptr);
     // Only a keyboard with the Nolt protocol has a bootloader to reboot into.
     const bool can_reboot = device && device->keyboard->can_reboot_to_bootloader();
     security_reboot_sep->setVisible(can_reboot);
@@ -630,6 +635,21 @@ void MainWindow::on_layout_save()
     }
     if (!path.isEmpty() && session->still_shows(chosen_for))
         save_layout_file(path);
+}
+
+void MainWindow::on_config_history()
+{
+    if (!session->current_keyboard())
+        return;
+    if (!config_history_dlg) {
+        config_history_dlg = new ConfigHistoryDialog(session, this);
+        config_history_dlg->setAttribute(Qt::WA_DeleteOnClose);
+        connect(config_history_dlg, &ConfigHistoryDialog::restored, this, &MainWindow::rebuild);
+    } else {
+        config_history_dlg->reload();
+    }
+    config_history_dlg->show();
+    config_history_dlg->raise();
 }
 
 void MainWindow::load_layout_file(const QString &path)

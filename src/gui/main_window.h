@@ -34,6 +34,7 @@ class AboutKeyboard;
 class AboutLumo;
 class Autorefresh;
 class BasicEditor;
+class ConfigHistoryDialog;
 class KeymapEditor;
 class LayoutEditor;
 class MacroRecorder;
@@ -107,6 +108,8 @@ class MainWindow : public QMainWindow
     QMenu *about_menu;
     QAction *layout_load_act;
     QAction *layout_save_act;
+    QAction *config_history_act;
+    QPointer<ConfigHistoryDialog> config_history_dlg;
     QAction *exit_act;
     QAction *undo_act = nullptr;
     QAction *redo_act = nullptr;
@@ -148,6 +151,8 @@ class MainWindow : public QMainWindow
     // warnings; a restore ends with a short report of what it wrote.
     void load_layout_file(const QString &path);
     void save_layout_file(const QString &path);
+    // File > Configuration history: the snapshots of the keyboard shown.
+    void on_config_history();
     void change_keyboard_layout(int index);
     void unlock_keyboard();
     void lock_keyboard();

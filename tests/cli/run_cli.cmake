@@ -17,6 +17,12 @@ cmake_minimum_required(VERSION 3.19) # string(JSON)
 string(REPLACE "|" ";" args "${ARGS}")
 # The variable is always set, so that the caller's environment cannot leak in.
 set(ENV{NOLT_SIMULATOR} "${SIMULATOR}")
+# A data folder of its own: the configuration history of one run, never the user's.
+if(DATA)
+  file(REMOVE_RECURSE "${DATA}")
+  file(MAKE_DIRECTORY "${DATA}")
+  set(ENV{XDG_DATA_HOME} "${DATA}")
+endif()
 execute_process(COMMAND "${CLI}" ${args}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 

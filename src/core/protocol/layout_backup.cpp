@@ -53,21 +53,25 @@ void make_folder(const std::string &path, bool last)
         throw Error(ErrorKind::FolderOwnerOnly, texts(path, std::strerror(errno)));
 }
 
-// Every missing folder of `path`, from the root down.
-void make_folders(const std::string &path)
+} // namespace
+
+void make_private_folders(const std::string &path)
 {
     for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
         make_folder(path.substr(0, at), false);
     make_folder(path, true);
 }
 
-} // namespace
-
-std::string layout_backup_folder()
+std::string nolt_data_folder()
 {
     const char *data = std::getenv("XDG_DATA_HOME");
     const std::string base = data && data[0] == '/' ? data : home_folder() + "/.local/share";
-    return base + "/Nolt/backups";
+    return base + "/Nolt";
+}
+
+std::string layout_backup_folder()
+{
+    return nolt_data_folder() + "/backups";
 }
 
 std::string layout_backup_name(const std::string &keyboard, std::time_t when)
@@ -101,7 +105,7 @@ std::string write_layout_backup(const Bytes &data, const std::string &keyboard, 
 {
     if (folder.empty() || folder[0] != '/')
         throw Error(ErrorKind::BackupFolderRelative, texts(folder));
-    make_folders(folder);
+    make_private_folders(folder);
     std::string name = layout_backup_name(keyboard, when);
     const std::string stem = name.substr(0, name.size() - 4);
     // The name is taken by creating the file exclusively; the content then

@@ -11,6 +11,14 @@
 namespace nolt
 {
 
+// Nolt under the XDG data home ($XDG_DATA_HOME when it is an absolute path,
+// else ~/.local/share): the program's per-user data.
+std::string nolt_data_folder();
+
+// Creates every missing folder of the absolute `path`; the last one is made
+// owner-only and must belong to this user. Fails with an error saying why.
+void make_private_folders(const std::string &path);
+
 // Nolt/backups under the XDG data home ($XDG_DATA_HOME when it is an absolute
 // path, else ~/.local/share).
 std::string layout_backup_folder();

@@ -1,4 +1,5 @@
 #include "gui/editor/keymap_editor.h"
+#include "gui/config_snapshots.h"
 
 #include "core/format.h"
 #include "core/keycodes/keycode.h"
@@ -337,6 +338,7 @@ std::optional<RestoreReport> KeymapEditor::restore_layout(const std::string &dat
         if (keyboard != kb)
             throw std::runtime_error(KEYBOARD_CHANGED);
     }
+    snapshots::keep_before_change(*kb);
     RestoreReport report;
     try {
         report = restore_layout_document(*kb, doc);

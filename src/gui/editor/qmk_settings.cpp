@@ -1,4 +1,5 @@
 #include "gui/editor/qmk_settings.h"
+#include "gui/config_snapshots.h"
 
 #include "core/format.h"
 #include "core/protocol/constants.h"
@@ -342,6 +343,7 @@ void QmkSettings::reset_settings()
     const std::shared_ptr<Keyboard> kb = current_keyboard();
     if (!kb || kb != asked_about.lock())
         return;
+    snapshots::keep_before_change(*kb);
     kb->qmk_settings_reset(); // reads the defaults back
     show_settings();
 }

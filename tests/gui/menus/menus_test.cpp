@@ -103,7 +103,7 @@ TEST_F(Menus, SevenMenusWithTheirEntriesShortcutsAndTranslations)
     EXPECT_EQ(menu_titles(bar), (QStringList{"文件", "编辑", "键盘布局", "安全", "语言", "主题", "关于"}));
 
     EXPECT_EQ(entries(window->file_menu), (QStringList{"加载已保存的布局... [Ctrl+O]",
-                                                       "保存当前布局... [Ctrl+S]", "—", "退出 [Ctrl+Q]"}));
+                                                       "保存当前布局... [Ctrl+S]", "配置历史…", "—", "退出 [Ctrl+Q]"}));
     // Nothing changed yet: nothing to undo or redo.
     EXPECT_EQ(entries(window->edit_menu), (QStringList{"撤销 [Ctrl+Z]", "重做 [Ctrl+Shift+Z]"}));
     EXPECT_EQ(window->redo_act->shortcuts().value(1).toString(), "Ctrl+Y");
@@ -140,7 +140,8 @@ TEST_F(Menus, EnglishTextsWhenEnglishIsStored)
               (QStringList{"File", "Edit", "Keyboard layout", "Security", "Language", "Theme", "About"}));
     EXPECT_EQ(entries(window->edit_menu), (QStringList{"Undo [Ctrl+Z]", "Redo [Ctrl+Shift+Z]"}));
     EXPECT_EQ(entries(window->file_menu),
-              (QStringList{"Load saved layout... [Ctrl+O]", "Save current layout... [Ctrl+S]", "—",
+              (QStringList{"Load saved layout... [Ctrl+O]", "Save current layout... [Ctrl+S]",
+                           "Configuration history...", "—",
                            "Exit [Ctrl+Q]"}));
     EXPECT_EQ(entries(window->security_menu),
               (QStringList{"Unlock [Ctrl+U]", "Lock [Ctrl+L]", "—", "Reboot to bootloader [Ctrl+B]"}));
