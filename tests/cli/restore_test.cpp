@@ -46,6 +46,8 @@ class CliRestore : public ::testing::Test
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         options.file = dir + "/saved.nlt";
+        // The configuration history every load keeps goes here, never to the user's data folder.
+        setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
     }
     void TearDown() override
     {
