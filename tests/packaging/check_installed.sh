@@ -13,6 +13,8 @@ usr=$root/usr
 app_id=com.example.lumo_keys.Nolt
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Loads keep a configuration history in the data folder: this run's own, never the user's.
+export XDG_DATA_HOME="$work/data"
 
 fail() { echo "check_installed: $*" >&2; exit 1; }
 
