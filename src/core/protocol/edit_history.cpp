@@ -1,6 +1,7 @@
 #include "core/protocol/edit_history.h"
 
 #include "core/protocol/keyboard_comm.h"
+#include "core/protocol/macro_split.h"
 
 #include <algorithm>
 #include <string>
@@ -15,20 +16,6 @@ template <class... Ts> struct overloaded : Ts... {
     using Ts::operator()...;
 };
 template <class... Ts> overloaded(Ts...) -> overloaded<Ts...>;
-
-// The macros of a buffer, cut at each 0x00 and padded to `count`.
-std::vector<Bytes> macros_of(const Bytes &data, int count)
-{
-    std::vector<Bytes> pieces(1);
-    for (uint8_t b : data) {
-        if (b == 0)
-            pieces.emplace_back();
-        else
-            pieces.back().push_back(b);
-    }
-    pieces.resize(static_cast<size_t>(std::max(count, 0)));
-    return pieces;
-}
 
 std::string joined(const std::vector<std::string> &items)
 {
@@ -149,8 +136,8 @@ StepText describe_edit(const Keyboard &keyboard, const EditPair &pair)
                           [&](const MacroBufferEdit &e) -> StepText {
                               // Named by the macros that differ, not by the buffer's unused tail.
                               const auto before =
-                                  macros_of(std::get<MacroBufferEdit>(undo).data, keyboard.macro_count);
-                              const auto after = macros_of(e.data, keyboard.macro_count);
+                                  split_macros(std::get<MacroBufferEdit>(undo).data, keyboard.macro_count);
+                              const auto after = split_macros(e.data, keyboard.macro_count);
                               std::vector<std::string> changed;
                               for (size_t i = 0; i < before.size(); ++i)
                                   if (before[i] != after[i])

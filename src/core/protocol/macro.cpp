@@ -1,4 +1,5 @@
 #include "core/protocol/macro.h"
+#include "core/protocol/macro_split.h"
 
 #include "core/device/util.h"
 #include "core/error.h"
@@ -141,22 +142,6 @@ MacroActions to_actions(const std::vector<Item> &items, const KeycodeSet &set)
     return out;
 }
 
-// The buffer cut at every 0x00, padded with empty pieces and cut to `count`.
-std::vector<Bytes> split_macros(const Bytes &data, int count)
-{
-    std::vector<Bytes> pieces(1);
-    for (uint8_t b : data) {
-        if (b == 0)
-            pieces.emplace_back();
-        else
-            pieces.back().push_back(b);
-    }
-    const size_t n = static_cast<size_t>(std::max(count, 0));
-    pieces.resize(std::max(pieces.size(), n));
-    pieces.resize(n);
-    return pieces;
-}
-
 // The UTF-8 character that starts at `at` (its lead byte and the continuation
 // bytes after it).
 std::string first_character(const std::string &text, size_t at)
@@ -198,6 +183,21 @@ std::string quoted(const std::string &s)
 }
 
 } // namespace
+
+std::vector<Bytes> split_macros(const Bytes &data, int count)
+{
+    std::vector<Bytes> pieces(1);
+    for (uint8_t b : data) {
+        if (b == 0)
+            pieces.emplace_back();
+        else
+            pieces.back().push_back(b);
+    }
+    const size_t n = static_cast<size_t>(std::max(count, 0));
+    pieces.resize(std::max(pieces.size(), n));
+    pieces.resize(n);
+    return pieces;
+}
 
 // --- refusals ---
 
